@@ -1,0 +1,23 @@
+// UTF-8 <-> UTF-16 conversion. Text the host counts in characters is UTF-16
+// (std::u16string); the wire, files and paths are UTF-8 (std::string).
+#ifndef ZQ_BASE_UTF16_H_
+#define ZQ_BASE_UTF16_H_
+
+#include <string>
+#include <string_view>
+
+namespace zq {
+
+// Invalid or truncated sequences become U+FFFD, as the system converter
+// does without its error flag.
+std::u16string Utf8ToWide(std::string_view text);
+
+// Unpaired surrogates become U+FFFD.
+std::string WideToUtf8(std::u16string_view text);
+
+// Convenience for ASCII literals in UTF-16 code.
+inline std::u16string Wide(std::string_view ascii) { return Utf8ToWide(ascii); }
+
+}  // namespace zq
+
+#endif  // ZQ_BASE_UTF16_H_

@@ -1,0 +1,43 @@
+#include "host/command_table.h"
+
+namespace zq {
+
+std::string TextAt(const Json::Value& params, Json::ArrayIndex index) {
+  return params[index].asString();
+}
+
+bool FlagAt(const Json::Value& params, Json::ArrayIndex index) { return params[index].asBool(); }
+
+int IntegerAt(const Json::Value& params, Json::ArrayIndex index) { return params[index].asInt(); }
+
+const std::vector<CommandRow>& CommandTable() {
+  using P = const Json::Value&;
+  using O = HandlerOutput&;
+  using S = CHostSettings&;
+  static const std::vector<CommandRow> table = {
+      {"GetPluginEnabled", false, ReplyKind::kRetVal,
+       [](S s, P, O) { return s.GetPluginEnabled(); }},
+      {"GetBlackListWebsites", false, ReplyKind::kBlackList,
+       [](S s, P, O o) { return s.GetBlackListWebsites(o.entries); }},
+      {"GetBlackListPages", false, ReplyKind::kBlackList,
+       [](S s, P, O o) { return s.GetBlackListPages(o.entries); }},
+      {"AddBlackListPage", true, ReplyKind::kRetVal,
+       [](S s, P p, O) { return s.AddBlackListPage(TextAt(p, 0)); }},
+      {"RemoveBlackListPage", true, ReplyKind::kRetVal,
+       [](S s, P p, O) { return s.RemoveBlackListPage(TextAt(p, 0)); }},
+      {"AddBlackListWebsite", true, ReplyKind::kRetVal,
+       [](S s, P p, O) { return s.AddBlackListWebsite(TextAt(p, 0)); }},
+      {"RemoveBlackListWebsite", true, ReplyKind::kRetVal,
+       [](S s, P p, O) { return s.RemoveBlackListWebsite(TextAt(p, 0)); }},
+      {"SetPluginEnabled", true, ReplyKind::kNoReply,
+       [](S s, P p, O) { return s.SetPluginEnabled(FlagAt(p, 0)); }},
+      {"GetMoniterDynamicLinks", false, ReplyKind::kRetVal,
+       [](S s, P, O) { return s.GetMoniterDynamicLinks(); }},
+      {"SetMoniterDynamicLinks", true, ReplyKind::kNoReply,
+       [](S s, P p, O) { return s.SetMoniterDynamicLinks(FlagAt(p, 0)); }},
+      {"ChromeQuit", false, ReplyKind::kStopReading, [](S, P, O) { return true; }},
+  };
+  return table;
+}
+
+}  // namespace zq

@@ -1,0 +1,42 @@
+#include "host/main_frame.h"
+
+#include <thread>
+
+#include "host/reader_thread.h"
+
+namespace zq {
+
+CZQExtChromeView::CZQExtChromeView(Platform& platform, BrowserChannel channel)
+    : channel_(channel), settings_(platform) {}
+
+bool CZQExtChromeView::Create(CMainFrame& parent) {
+  std::thread reader(ReaderThreadProc, this);
+  reader.join();
+  parent.PostClose();
+  return true;
+}
+
+CMainFrame::CMainFrame(Platform& platform, BrowserChannel channel, MessageLoop& loop)
+    : loop_(loop), view_(platform, channel) {}
+
+bool CMainFrame::CreateHidden() {
+  created_ = view_.Create(*this);
+  return created_;
+}
+
+void CMainFrame::PostClose() {
+  loop_.Post([this] { OnClose(); });
+}
+
+void CMainFrame::OnClose() {
+  if (!created_) return;
+  created_ = false;
+  OnDestroy();
+}
+
+void CMainFrame::OnDestroy() {
+  // A top-level window ends the loop when it goes.
+  loop_.PostQuit(1);
+}
+
+}  // namespace zq

@@ -1,0 +1,55 @@
+// The hidden main window and its view. Nothing is ever shown: the windows
+// exist to keep the host's order of events. Creating the view runs the whole
+// conversation; its end closes the main window, which ends the message loop.
+#ifndef ZQ_HOST_MAIN_FRAME_H_
+#define ZQ_HOST_MAIN_FRAME_H_
+
+#include "platform/browser_channel.h"
+#include "platform/message_loop.h"
+#include "platform/platform.h"
+#include "policy/host_settings.h"
+
+namespace zq {
+
+class CMainFrame;
+
+class CZQExtChromeView {
+ public:
+  // Constructs the host settings, which load their switches.
+  CZQExtChromeView(Platform& platform, BrowserChannel channel);
+
+  // Starts the reader thread, waits for it to end, then asks `parent` to
+  // close. Always succeeds.
+  bool Create(CMainFrame& parent);
+
+  CHostSettings& settings() { return settings_; }
+  BrowserChannel& channel() { return channel_; }
+
+ private:
+  BrowserChannel channel_;
+  CHostSettings settings_;
+};
+
+class CMainFrame {
+ public:
+  CMainFrame(Platform& platform, BrowserChannel channel, MessageLoop& loop);
+
+  // Creates the window hidden; returns only after the conversation is over.
+  // False when the window cannot be created.
+  bool CreateHidden();
+
+  // Thread-safe: posts the close request to the message loop.
+  void PostClose();
+
+ private:
+  void OnClose();
+  void OnDestroy();
+
+  MessageLoop& loop_;
+  CZQExtChromeView view_;
+  bool created_ = false;
+};
+
+}  // namespace zq
+
+#endif  // ZQ_HOST_MAIN_FRAME_H_

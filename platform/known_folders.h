@@ -1,0 +1,27 @@
+// The folders the host builds its paths on, from the environment the browser
+// gives it. Each returns an absolute UTF-8 path, or empty when it has none.
+#ifndef ZQ_PLATFORM_KNOWN_FOLDERS_H_
+#define ZQ_PLATFORM_KNOWN_FOLDERS_H_
+
+#include <string>
+
+namespace zq {
+
+class KnownFolders {
+ public:
+  virtual ~KnownFolders() = default;
+
+  // The per-user application-data folder: $XDG_DATA_HOME when set and
+  // absolute, else $HOME/.local/share. Not created.
+  virtual std::string LocalAppDataLow() = 0;
+
+  // The user's temporary folder: $TMPDIR, else /tmp.
+  virtual std::string TempFolder() = 0;
+
+  // Prefix of every machine-wide location: $QUORREL_SYSROOT, empty for "/".
+  virtual std::string SystemRoot() = 0;
+};
+
+}  // namespace zq
+
+#endif  // ZQ_PLATFORM_KNOWN_FOLDERS_H_

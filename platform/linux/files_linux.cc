@@ -1,0 +1,148 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <string>
+
+#include "platform/linux/files_linux.h"
+
+namespace zq {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  ~Descriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int get() const { return fd_; }
+  bool valid() const { return fd_ >= 0; }
+
+ private:
+  int fd_;
+};
+
+// Holds the exclusive lock of a folder. Every writer of this host locks the
+// folder of the file it writes, so the lock stays valid across the rename
+// that replaces the file itself.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& folder)
+      : dir_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+    if (!dir_.valid()) return;
+    int rc;
+    do {
+      rc = flock(dir_.get(), LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    locked_ = rc == 0;
+  }
+  bool locked() const { return locked_; }  // released when the descriptor closes
+
+ private:
+  Descriptor dir_;
+  bool locked_ = false;
+};
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+enum class ReadOutcome { kRead, kMissing, kFailed };
+
+ReadOutcome ReadWhole(const std::string& path, std::string& content) {
+  if (path.empty()) return ReadOutcome::kFailed;
+  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return errno == ENOENT ? ReadOutcome::kMissing : ReadOutcome::kFailed;
+  struct stat info;
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadOutcome::kFailed;
+  content.clear();
+  char block[64 * 1024];
+  for (;;) {
+    const ssize_t n = read(file.get(), block, sizeof block);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return ReadOutcome::kFailed;
+    if (n == 0) return ReadOutcome::kRead;
+    content.append(block, static_cast<size_t>(n));
+  }
+}
+
+// Writes `content` to a fresh file beside `path` and renames it over `path`.
+bool ReplaceAtomically(const std::string& path, const std::string& content) {
+  static std::atomic<unsigned> counter{0};
+  const std::string folder = FolderOf(path);
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = folder + "/." + BaseNameOf(path) + "." + std::to_string(getpid()) + "." +
+           std::to_string(counter++) + ".tmp";
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  Descriptor file(fd);
+  if (!file.valid()) return false;
+  const bool written = WriteAll(file.get(), content) && fsync(file.get()) == 0;
+  if (!written || rename(temp.c_str(), path.c_str()) != 0) {
+    unlink(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> LinuxFiles::ReadFile(const std::string& path) {
+  std::string content;
+  if (ReadWhole(path, content) != ReadOutcome::kRead) return std::nullopt;
+  return content;
+}
+
+bool LinuxFiles::AppendToFile(const std::string& path, std::string_view text) {
+  if (path.empty()) return false;
+  FolderLock lock(FolderOf(path));
+  if (!lock.locked()) return false;
+  Descriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+  return file.valid() && WriteAll(file.get(), text);
+}
+
+bool LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
+  if (path.empty()) return false;
+  FolderLock lock(FolderOf(path));
+  if (!lock.locked()) return false;
+  std::optional<std::string> current(std::in_place);
+  switch (ReadWhole(path, *current)) {
+    case ReadOutcome::kRead:
+      break;
+    case ReadOutcome::kMissing:
+      current.reset();
+      break;
+    case ReadOutcome::kFailed:
+      return false;
+  }
+  const std::optional<std::string> next = update(current);
+  return next && ReplaceAtomically(path, *next);
+}
+
+}  // namespace zq

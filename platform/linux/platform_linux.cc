@@ -1,0 +1,14 @@
+#include "platform/linux/files_linux.h"
+#include "platform/linux/known_folders_linux.h"
+#include "platform/platform.h"
+
+namespace zq {
+
+Platform& LinuxPlatform() {
+  static LinuxFiles files;
+  static LinuxKnownFolders folders;
+  static Platform platform{files, folders};
+  return platform;
+}
+
+}  // namespace zq

@@ -1,0 +1,22 @@
+// The folder the download manager's browser integrations share.
+#ifndef ZQ_POLICY_BHO_FOLDER_H_
+#define ZQ_POLICY_BHO_FOLDER_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace zq {
+
+// The app-data folder + "Quorrel Network/Quorrel/BHO". Never created by the
+// host. Empty when there is no app-data folder or the path would not fit.
+std::u16string GetBhoFolder(Platform& platform);
+
+// `name` inside the BHO folder as a UTF-8 path; empty when there is no BHO
+// folder, so that every file operation on it fails.
+std::string GetBhoFilePath(Platform& platform, std::u16string_view name);
+
+}  // namespace zq
+
+#endif  // ZQ_POLICY_BHO_FOLDER_H_

@@ -1,0 +1,81 @@
+#include "policy/black_list.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/memory/memory_platform.h"
+
+namespace zq {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(BlackListTextTest, SplitsLinesAsWrittenOnEitherSystem) {
+  struct {
+    const char* name;
+    std::string content;
+    Lines lines;
+  } const cases[] = {
+      {"empty_file", "", {}},
+      {"one_empty_line", "\n", {""}},
+      {"last_line_unterminated", "a\nb", {"a", "b"}},
+      {"empty_lines_kept", "a\n\nb\n", {"a", "", "b"}},
+      {"crlf", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+      {"inner_cr_kept", "a\rb\n", {"a\rb"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitListLines(c.content), c.lines) << c.name;
+  EXPECT_EQ(JoinListLines({"a", "", "b"}), "a\n\nb\n");
+}
+
+TEST(BlackListTextTest, StorableEntries) {
+  EXPECT_TRUE(IsStorableEntry(""));
+  EXPECT_TRUE(IsStorableEntry(std::string(9998, 'x')));
+  EXPECT_FALSE(IsStorableEntry(std::string(9999, 'x')));
+  // 4,999 two-byte characters are 9,998 bytes; one more is 10,000.
+  EXPECT_TRUE(IsStorableEntry(std::string(4999 * 2, '\xC3')));
+  for (const char* text : {"a\nb", "a\rb", "\n", "ab\r"}) EXPECT_FALSE(IsStorableEntry(text)) << text;
+}
+
+class BlackListFileTest : public testing::Test {
+ protected:
+  BlackListFileTest() { memory_.files.AddFolder("/bho"); }
+  std::string& content() { return memory_.files.contents()[kPath]; }
+  const std::string kPath = "/bho/list";
+  MemoryPlatform memory_;
+};
+
+TEST_F(BlackListFileTest, AddAppendsDuplicatesAndRemoveDeletesThemAll) {
+  Files& files = memory_.files;
+  EXPECT_TRUE(AddListEntry(files, kPath, "x.com"));
+  EXPECT_TRUE(AddListEntry(files, kPath, "y.com"));
+  EXPECT_TRUE(AddListEntry(files, kPath, "x.com"));
+  EXPECT_EQ(content(), "x.com\ny.com\nx.com\n");
+  EXPECT_TRUE(RemoveListEntry(files, kPath, "x.com"));
+  EXPECT_EQ(content(), "y.com\n");
+  EXPECT_TRUE(RemoveListEntry(files, kPath, "X.COM")) << "no match still rewrites";
+  EXPECT_EQ(content(), "y.com\n");
+}
+
+TEST_F(BlackListFileTest, RemoveRewritesInOurLineEnds) {
+  content() = "a\r\n\r\nb\n\nc";
+  EXPECT_TRUE(RemoveListEntry(memory_.files, kPath, ""));
+  EXPECT_EQ(content(), "a\nb\nc\n");
+}
+
+TEST_F(BlackListFileTest, FailuresLeaveTheFileAlone) {
+  Files& files = memory_.files;
+  EXPECT_FALSE(RemoveListEntry(files, kPath, "a")) << "missing file";
+  EXPECT_EQ(memory_.files.contents().count(kPath), 0u) << "remove creates nothing";
+  std::vector<std::string> entries;
+  EXPECT_FALSE(ReadListEntries(files, kPath, entries));
+
+  content() = "keep\n";
+  for (const std::string& text : {std::string(9999, 'x'), std::string("a\nb")}) {
+    EXPECT_FALSE(AddListEntry(files, kPath, text));
+    EXPECT_FALSE(RemoveListEntry(files, kPath, text));
+  }
+  EXPECT_FALSE(AddListEntry(files, "/nowhere/list", "a")) << "missing folder";
+  EXPECT_EQ(content(), "keep\n");
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,0 +1,26 @@
+#include "policy/switch_file.h"
+
+#include <sstream>
+
+namespace zq {
+
+std::optional<bool> ParseSwitch(const std::string& content) {
+  std::istringstream stream(content);
+  bool value;
+  if (!(stream >> value)) return std::nullopt;
+  return value;
+}
+
+std::optional<bool> ReadSwitchFile(Files& files, const std::string& path) {
+  const std::optional<std::string> content = files.ReadFile(path);
+  if (!content) return std::nullopt;
+  return ParseSwitch(*content);
+}
+
+bool WriteSwitchFile(Files& files, const std::string& path, bool value) {
+  return files.UpdateFile(path, [value](const std::optional<std::string>&) {
+    return std::optional<std::string>(value ? "1" : "0");
+  });
+}
+
+}  // namespace zq
