@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs, builds, and runs every test twice: in a plain build, and in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+bash scripts/build.sh build -DZQ_WERROR=ON
+(cd build && ctest -j"$(nproc)" --output-on-failure)
+
+bash scripts/build.sh build-sanitize -DZQ_WERROR=ON -DZQ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest -j"$(nproc)" --output-on-failure)
