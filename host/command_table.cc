@@ -1,5 +1,8 @@
 #include "host/command_table.h"
 
+#include "policy/monitor_config.h"
+#include "policy/monitor_filter.h"
+
 namespace zq {
 
 std::string TextAt(const Json::Value& params, Json::ArrayIndex index) {
@@ -17,6 +20,15 @@ const std::vector<CommandRow>& CommandTable() {
   static const std::vector<CommandRow> table = {
       {"GetPluginEnabled", false, ReplyKind::kRetVal,
        [](S s, P, O) { return s.GetPluginEnabled(); }},
+      {"GetIsMonitorProtocol", true, ReplyKind::kBoolValue,
+       [](S s, P p, O o) { return GetIsMonitorProtocol(s.platform(), TextAt(p, 0), o.flag); }},
+      {"GetFiters", true, ReplyKind::kTextValue,
+       [](S s, P p, O o) { return GetFiters(s.platform(), TextAt(p, 0), o.text); }},
+      {"SetFilters", true, ReplyKind::kTextValue,
+       [](S s, P p, O o) {
+         o.text = TextAt(p, 1);
+         return SetFilters(s.platform(), TextAt(p, 0), o.text);
+       }},
       {"GetBlackListWebsites", false, ReplyKind::kBlackList,
        [](S s, P, O o) { return s.GetBlackListWebsites(o.entries); }},
       {"GetBlackListPages", false, ReplyKind::kBlackList,
@@ -31,6 +43,10 @@ const std::vector<CommandRow>& CommandTable() {
        [](S s, P p, O) { return s.RemoveBlackListWebsite(TextAt(p, 0)); }},
       {"SetPluginEnabled", true, ReplyKind::kNoReply,
        [](S s, P p, O) { return s.SetPluginEnabled(FlagAt(p, 0)); }},
+      {"IsMoniterURL", true, ReplyKind::kRetVal,
+       [](S s, P p, O) { return IsMoniterURL(s.platform(), TextAt(p, 0), TextAt(p, 1)); }},
+      {"IsDownloadURL", true, ReplyKind::kRetVal,
+       [](S s, P p, O) { return IsDownloadURL(s.platform(), TextAt(p, 0), TextAt(p, 1), TextAt(p, 2)); }},
       {"GetMoniterDynamicLinks", false, ReplyKind::kRetVal,
        [](S s, P, O) { return s.GetMoniterDynamicLinks(); }},
       {"SetMoniterDynamicLinks", true, ReplyKind::kNoReply,

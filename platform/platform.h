@@ -4,6 +4,7 @@
 #define ZQ_PLATFORM_PLATFORM_H_
 
 #include "platform/files.h"
+#include "platform/key_state.h"
 #include "platform/known_folders.h"
 
 namespace zq {
@@ -11,6 +12,7 @@ namespace zq {
 struct Platform {
   Files& files;
   KnownFolders& folders;
+  KeyState& keys;
 };
 
 // The real facilities of this machine; lives until process exit.

@@ -1,7 +1,6 @@
 #include "policy/bho_folder.h"
 
 #include "base/path_append.h"
-#include "base/utf16.h"
 #include "env/app_data_folder.h"
 
 namespace zq {
@@ -13,10 +12,10 @@ std::u16string GetBhoFolder(Platform& platform) {
   return folder;
 }
 
-std::string GetBhoFilePath(Platform& platform, std::u16string_view name) {
+std::u16string GetBhoFilePath(Platform& platform, std::u16string_view name) {
   std::u16string path = GetBhoFolder(platform);
-  if (!PathAppend(path, name)) return "";
-  return WideToUtf8(path);
+  if (!PathAppend(path, name)) return u"";
+  return path;
 }
 
 }  // namespace zq

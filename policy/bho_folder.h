@@ -13,9 +13,9 @@ namespace zq {
 // host. Empty when there is no app-data folder or the path would not fit.
 std::u16string GetBhoFolder(Platform& platform);
 
-// `name` inside the BHO folder as a UTF-8 path; empty when there is no BHO
-// folder, so that every file operation on it fails.
-std::string GetBhoFilePath(Platform& platform, std::u16string_view name);
+// `name` inside the BHO folder; empty when there is no BHO folder, so that
+// every file operation on it fails.
+std::u16string GetBhoFilePath(Platform& platform, std::u16string_view name);
 
 }  // namespace zq
 

@@ -1,5 +1,6 @@
 #include "policy/host_settings.h"
 
+#include "base/utf16.h"
 #include "policy/bho_folder.h"
 #include "policy/black_list.h"
 #include "policy/switch_file.h"
@@ -9,10 +10,10 @@ namespace zq {
 CHostSettings::CHostSettings(Platform& platform) : platform_(platform) { Load(); }
 
 void CHostSettings::Load() {
-  black_list_websites_path_ = GetBhoFilePath(platform_, u"BlackListWebsites");
-  black_list_pages_path_ = GetBhoFilePath(platform_, u"BlackListPages");
-  plugin_switch_path_ = GetBhoFilePath(platform_, u"ChromeCfg");
-  dynamic_links_switch_path_ = GetBhoFilePath(platform_, u"ChromeMoniterCfg");
+  black_list_websites_path_ = WideToUtf8(GetBhoFilePath(platform_, u"BlackListWebsites"));
+  black_list_pages_path_ = WideToUtf8(GetBhoFilePath(platform_, u"BlackListPages"));
+  plugin_switch_path_ = WideToUtf8(GetBhoFilePath(platform_, u"ChromeCfg"));
+  dynamic_links_switch_path_ = WideToUtf8(GetBhoFilePath(platform_, u"ChromeMoniterCfg"));
   plugin_enabled_ = ReadSwitchFile(platform_.files, plugin_switch_path_).value_or(plugin_enabled_);
   monitor_dynamic_links_ =
       ReadSwitchFile(platform_.files, dynamic_links_switch_path_).value_or(monitor_dynamic_links_);

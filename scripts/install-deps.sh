@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config
-  libjsoncpp-dev libgtest-dev
+  libjsoncpp-dev libgtest-dev libx11-dev
+  xvfb xdotool
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include "platform/linux/files_linux.h"
+#include "platform/linux/key_state_linux.h"
 #include "platform/linux/known_folders_linux.h"
 #include "platform/platform.h"
 
@@ -7,7 +8,8 @@ namespace zq {
 Platform& LinuxPlatform() {
   static LinuxFiles files;
   static LinuxKnownFolders folders;
-  static Platform platform{files, folders};
+  static LinuxKeyState keys;
+  static Platform platform{files, folders, keys};
   return platform;
 }
 

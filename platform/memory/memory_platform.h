@@ -40,10 +40,17 @@ class MemoryKnownFolders : public KnownFolders {
   std::string system_root;
 };
 
+class MemoryKeyState : public KeyState {
+ public:
+  bool IsControlKeyDown() override { return control_down; }
+  bool control_down = false;
+};
+
 struct MemoryPlatform {
   MemoryFiles files;
   MemoryKnownFolders folders;
-  Platform platform{files, folders};
+  MemoryKeyState keys;
+  Platform platform{files, folders, keys};
 };
 
 }  // namespace zq

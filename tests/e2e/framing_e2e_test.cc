@@ -1,6 +1,7 @@
 // The frames between browser and host, on the real executable.
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "base/little_endian.h"
@@ -85,8 +86,11 @@ TEST_F(FramingTest, HugeFrameIsDiscardedInBoundedMemory) {
 }
 
 TEST_F(FramingTest, OutputOfLibrariesNeverReachesTheBrowser) {
+  // A sanitized host would refuse a library loaded ahead of its runtime.
+  const char* asan_options = getenv("ASAN_OPTIONS");
   Host host(tree_, {std::string("LD_PRELOAD=") + ZQ_STDOUT_NOISE_PATH,
-                    "ASAN_OPTIONS=verify_asan_link_order=0"});
+                    std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") +
+                        ":verify_asan_link_order=0"});
   EXPECT_EQ(host.Ask(kProbe), kProbeReply);
   WriteFile(tree_.temp() + "/noise-now", "");
   for (int i = 0; i < 5000 && !FileExists(tree_.temp() + "/noise-done"); ++i) usleep(2000);

@@ -35,7 +35,14 @@ std::vector<std::string> HostTree::Environment(const std::vector<std::string>& e
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
     if (const char* value = getenv(name)) environment.push_back(std::string(name) + "=" + value);
   }
-  environment.insert(environment.end(), extra.begin(), extra.end());
+  for (const std::string& entry : extra) {
+    const std::string name = entry.substr(0, entry.find('=') + 1);
+    bool replaced = false;
+    for (std::string& existing : environment) {
+      if (existing.rfind(name, 0) == 0) existing = entry, replaced = true;
+    }
+    if (!replaced) environment.push_back(entry);
+  }
   return environment;
 }
 

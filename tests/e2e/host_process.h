@@ -28,7 +28,8 @@ class HostTree {
   std::string bho() const { return data_home() + "/Quorrel Network/Quorrel/BHO"; }
 
   void CreateBho() const;
-  // The environment a host gets: the tree's variables, PATH, and `extra`.
+  // The environment a host gets: the tree's variables, PATH, the sanitizer
+  // settings of the test run, and `extra`, which replaces any of them.
   std::vector<std::string> Environment(const std::vector<std::string>& extra = {}) const;
 
  private:

@@ -1,0 +1,86 @@
+#include "policy/ini_access.h"
+
+#include <limits>
+
+#include "base/utf16.h"
+#include "platform/profile_files.h"
+
+namespace zq {
+
+IniFile::IniFile(Platform& platform, std::u16string_view path)
+    : platform_(platform), path_(WideToUtf8(path)) {}
+
+IniFile IniFile::Snapshot(Platform& platform, std::u16string_view path) {
+  IniFile file(platform, path);
+  file.snapshot_ = platform.files.ReadFile(file.path_).value_or("");
+  return file;
+}
+
+ProfileText IniFile::Current() {
+  return snapshot_ ? ProfileText(*snapshot_) : LoadProfile(platform_.files, path_);
+}
+
+std::u16string IniFile::Read(std::u16string_view section, std::u16string_view key) {
+  std::u16string value =
+      Utf8ToWide(Current().Find(WideToUtf8(section), WideToUtf8(key)).value_or(""));
+  value = value.substr(0, value.find(u'\0'));
+  if (value.size() > kMaxIniValueUnits) value.resize(kMaxIniValueUnits);
+  return value;
+}
+
+bool IniFile::Write(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key), value8 = WideToUtf8(value);
+  if (!WriteProfileString(platform_.files, path_, section8, key8, value8)) return false;
+  if (snapshot_) snapshot_ = ProfileText::WithValue(*snapshot_, section8, key8, value8);
+  return true;
+}
+
+std::vector<std::string> IniFile::KeyNames(std::u16string_view section) {
+  return Current().KeyNames(WideToUtf8(section));
+}
+
+std::u16string ReadIniString(IniFile& file, std::u16string_view section, std::u16string_view key,
+                             std::u16string_view default_value) {
+  std::u16string value = file.Read(section, key);
+  if (value.empty() && !default_value.empty()) {
+    file.Write(section, key, default_value);
+    return std::u16string(default_value);
+  }
+  return value;
+}
+
+uint32_t ReadIniUInt(IniFile& file, std::u16string_view section, std::u16string_view key,
+                     uint32_t default_value) {
+  const std::u16string text = file.Read(section, key);
+  if (text.empty()) {
+    WriteIniUInt(file, section, key, default_value);
+    return default_value;
+  }
+  return static_cast<uint32_t>(ParseIniNumber(text));
+}
+
+bool WriteIniString(IniFile& file, std::u16string_view section, std::u16string_view key,
+                    std::u16string_view value) {
+  return file.Write(section, key, value);
+}
+
+bool WriteIniUInt(IniFile& file, std::u16string_view section, std::u16string_view key, uint32_t value) {
+  return file.Write(section, key, Utf8ToWide(std::to_string(value)));
+}
+
+int32_t ParseIniNumber(std::u16string_view text) {
+  size_t at = 0;
+  while (at < text.size() && (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r'))) ++at;
+  bool negative = false;
+  if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) negative = text[at++] == u'-';
+  int64_t magnitude = 0;
+  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
+  for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) {
+    magnitude = std::min(magnitude * 10 + (text[at] - u'0'), kLimit);
+  }
+  const int64_t value = negative ? -magnitude : magnitude;
+  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace zq

@@ -1,0 +1,61 @@
+// The accessors through which every INI value of the host is read and
+// written. Reading an empty or missing key that has a default writes the
+// default back, so the file documents the values in force.
+#ifndef ZQ_POLICY_INI_ACCESS_H_
+#define ZQ_POLICY_INI_ACCESS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/profile_text.h"
+
+namespace zq {
+
+// A stored text value is seen up to this many UTF-16 units.
+constexpr size_t kMaxIniValueUnits = 4095;
+
+// One INI file. Reads go to the file every time, unless the object is a
+// snapshot, which reads the file once; writes always go to the file.
+class IniFile {
+ public:
+  IniFile(Platform& platform, std::u16string_view path);
+  static IniFile Snapshot(Platform& platform, std::u16string_view path);
+
+  // The stored value, cut at its first NUL and to kMaxIniValueUnits; empty
+  // when missing.
+  std::u16string Read(std::u16string_view section, std::u16string_view key);
+  // False when the file cannot be written (no folder, say) or the value
+  // does not fit on one line.
+  bool Write(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+
+  // The key names `section` holds now, lowered.
+  std::vector<std::string> KeyNames(std::u16string_view section);
+
+ private:
+  ProfileText Current();
+
+  Platform& platform_;
+  std::string path_;
+  std::optional<std::string> snapshot_;  // the content, for a snapshot
+};
+
+std::u16string ReadIniString(IniFile& file, std::u16string_view section, std::u16string_view key,
+                             std::u16string_view default_value);
+uint32_t ReadIniUInt(IniFile& file, std::u16string_view section, std::u16string_view key,
+                     uint32_t default_value);
+bool WriteIniString(IniFile& file, std::u16string_view section, std::u16string_view key,
+                    std::u16string_view value);
+bool WriteIniUInt(IniFile& file, std::u16string_view section, std::u16string_view key, uint32_t value);
+
+// A decimal as the host's number values are read: leading white space, an
+// optional sign, the digits up to the first other character; no digits give
+// 0; out of range clamps to the 32-bit signed limits.
+int32_t ParseIniNumber(std::u16string_view text);
+
+}  // namespace zq
+
+#endif  // ZQ_POLICY_INI_ACCESS_H_
