@@ -13,16 +13,19 @@ IniFile::IniFile(Platform& platform, std::u16string_view path)
 IniFile IniFile::Snapshot(Platform& platform, std::u16string_view path) {
   IniFile file(platform, path);
   file.snapshot_ = platform.files.ReadFile(file.path_).value_or("");
+  file.snapshot_parsed_ = ProfileText(*file.snapshot_);
   return file;
 }
 
-ProfileText IniFile::Current() {
-  return snapshot_ ? ProfileText(*snapshot_) : LoadProfile(platform_.files, path_);
+std::optional<std::string> IniFile::Find(std::u16string_view section, std::u16string_view key) const {
+  const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key);
+  if (snapshot_) return snapshot_parsed_.Find(section8, key8);
+  return ReadProfileString(platform_.files, path_, section8, key8);
 }
 
 std::u16string IniFile::Read(std::u16string_view section, std::u16string_view key) {
   std::u16string value =
-      Utf8ToWide(Current().Find(WideToUtf8(section), WideToUtf8(key)).value_or(""));
+      Utf8ToWide(Find(section, key).value_or(""));
   value = value.substr(0, value.find(u'\0'));
   if (value.size() > kMaxIniValueUnits) value.resize(kMaxIniValueUnits);
   return value;
@@ -31,12 +34,16 @@ std::u16string IniFile::Read(std::u16string_view section, std::u16string_view ke
 bool IniFile::Write(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
   const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key), value8 = WideToUtf8(value);
   if (!WriteProfileString(platform_.files, path_, section8, key8, value8)) return false;
-  if (snapshot_) snapshot_ = ProfileText::WithValue(*snapshot_, section8, key8, value8);
+  if (snapshot_) {
+    snapshot_ = ProfileText::WithValue(*snapshot_, section8, key8, value8);
+    snapshot_parsed_ = ProfileText(snapshot_.value_or(""));
+  }
   return true;
 }
 
 std::vector<std::string> IniFile::KeyNames(std::u16string_view section) {
-  return Current().KeyNames(WideToUtf8(section));
+  if (snapshot_) return snapshot_parsed_.KeyNames(WideToUtf8(section));
+  return LoadProfile(platform_.files, path_).KeyNames(WideToUtf8(section));
 }
 
 std::u16string ReadIniString(IniFile& file, std::u16string_view section, std::u16string_view key,

@@ -36,11 +36,13 @@ class IniFile {
   std::vector<std::string> KeyNames(std::u16string_view section);
 
  private:
-  ProfileText Current();
+  std::optional<std::string> Find(std::u16string_view section, std::u16string_view key) const;
 
   Platform& platform_;
   std::string path_;
-  std::optional<std::string> snapshot_;  // the content, for a snapshot
+  // For a snapshot: the content, and the same parsed once.
+  std::optional<std::string> snapshot_;
+  ProfileText snapshot_parsed_;
 };
 
 std::u16string ReadIniString(IniFile& file, std::u16string_view section, std::u16string_view key,

@@ -18,7 +18,10 @@ bool IsDown(Display* display, const char keymap[32], KeySym symbol) {
 bool LinuxKeyState::IsControlKeyDown() {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return false;
+  // One more try: a local connection is now and then reset while the
+  // server accepts it, and a display that is not there fails at once.
   Display* display = XOpenDisplay(name);
+  if (display == nullptr) display = XOpenDisplay(name);
   if (display == nullptr) return false;
   char keymap[32] = {};
   XQueryKeymap(display, keymap);

@@ -1,0 +1,134 @@
+// The Control keys, read from a real X server (Xvfb) while xdotool holds
+// one down.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/host_process.h"
+
+extern char** environ;
+
+namespace zq {
+namespace {
+
+// An Xvfb server on a display it picks itself; stopped when the object goes.
+class VirtualDisplay {
+ public:
+  VirtualDisplay() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    const std::string fd = std::to_string(ready[1]);
+    char* argv[] = {const_cast<char*>("Xvfb"), const_cast<char*>("-displayfd"), const_cast<char*>(fd.c_str()),
+                    const_cast<char*>("-nolisten"), const_cast<char*>("tcp"), nullptr};
+    if (posix_spawnp(&pid_, "Xvfb", nullptr, nullptr, argv, environ) != 0) pid_ = -1;
+    close(ready[1]);
+    char number[16] = {};
+    size_t got = 0;
+    while (pid_ > 0 && got < sizeof number - 1) {
+      const ssize_t n = read(ready[0], number + got, sizeof number - 1 - got);
+      if (n <= 0 || number[got + n - 1] == '\n') {
+        got += n > 0 ? n : 0;
+        break;
+      }
+      got += n;
+    }
+    close(ready[0]);
+    if (got == 0) return;
+    name_ = ":" + std::string(number, got - (number[got - 1] == '\n'));
+    // The server names its display a moment before it takes connections.
+    const std::string probe = "DISPLAY=" + name_ + " xdotool getmouselocation >/dev/null 2>&1";
+    for (int i = 0; i < 100 && std::system(probe.c_str()) != 0; ++i) usleep(50000);
+  }
+  ~VirtualDisplay() {
+    if (pid_ > 0) kill(pid_, SIGTERM), waitpid(pid_, nullptr, 0);
+  }
+  const std::string& name() const { return name_; }
+
+  // The server lets a key go when the client holding it disconnects, so an
+  // xdotool process holds the key until it is killed. xdotool now and then
+  // fails to connect and exits at once; it is then started again.
+  pid_t HoldKey(const std::string& key) const {
+    const std::string display = "DISPLAY=" + name_;
+    char* argv[] = {const_cast<char*>("xdotool"), const_cast<char*>("keydown"), const_cast<char*>(key.c_str()),
+                    const_cast<char*>("sleep"), const_cast<char*>("120"), nullptr};
+    char* envp[] = {const_cast<char*>(display.c_str()), nullptr};
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      pid_t holder = -1;
+      if (posix_spawnp(&holder, "xdotool", nullptr, nullptr, argv, envp) != 0) return -1;
+      usleep(200000);
+      if (waitpid(holder, nullptr, WNOHANG) == 0) return holder;
+    }
+    return -1;
+  }
+  static void Release(pid_t holder) {
+    kill(holder, SIGTERM);
+    waitpid(holder, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+class KeyStateTest : public testing::Test {
+ protected:
+  KeyStateTest() { tree_.CreateBho(); }
+
+  // Asks until the answer is `expected` or five seconds have passed: the
+  // key reaches the server a little after xdotool starts or ends.
+  std::string MonitoringBecomes(Host& host, const std::string& expected) {
+    std::string state;
+    for (int i = 0; i < 100 && (state = Monitoring(host)) != expected; ++i) usleep(50000);
+    return state;
+  }
+
+  // "on" or "off" when both commands agree.
+  std::string Monitoring(Host& host) {
+    const std::string moniter = host.Ask(R"({"funcName":"IsMoniterURL","paramters":["http://x/a.zip",""]})");
+    const std::string protocol = host.Ask(R"({"funcName":"GetIsMonitorProtocol","paramters":["MonitorIE"]})");
+    const bool on = moniter.find(R"("result":[{"retVal":true}])") != std::string::npos;
+    const bool protocol_on = protocol.find(R"({"value":true})") != std::string::npos;
+    if (on != protocol_on) return "mixed:\n" + moniter + "\n" + protocol;
+    return on ? "on" : "off";
+  }
+
+  HostTree tree_;
+};
+
+TEST_F(KeyStateTest, HeldControlKeySuspendsMonitoring) {
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  Host host(tree_, {"DISPLAY=" + display.name()});
+  EXPECT_EQ(Monitoring(host), "on");
+  for (const char* key : {"Control_L", "Control_R"}) {
+    const pid_t holder = display.HoldKey(key);
+    ASSERT_GT(holder, 0);
+    EXPECT_EQ(MonitoringBecomes(host, "off"), "off") << key;
+    WriteFile(tree_.bho() + "/config.ini", "[Monitor]\nShortcutMonitor=0\n");
+    EXPECT_EQ(Monitoring(host), "on") << key << " with ShortcutMonitor 0";
+    WriteFile(tree_.bho() + "/config.ini", "[Monitor]\nShortcutMonitor=1\n");
+    EXPECT_EQ(MonitoringBecomes(host, "off"), "off") << key;
+    VirtualDisplay::Release(holder);
+    EXPECT_EQ(MonitoringBecomes(host, "on"), "on") << key << " released";
+  }
+  const pid_t shift = display.HoldKey("Shift_L");
+  usleep(300000);
+  EXPECT_EQ(Monitoring(host), "on") << "only Control counts";
+  VirtualDisplay::Release(shift);
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(KeyStateTest, WithoutADisplayNoKeyIsHeld) {
+  for (const char* display : {"DISPLAY=", "DISPLAY=:4711", "DISPLAY=unix:/nonexistent"}) {
+    Host host(tree_, {display});
+    EXPECT_EQ(Monitoring(host), "on") << display;
+    EXPECT_EQ(host.Finish(), 1);
+  }
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,0 +1,300 @@
+// The shared monitor configuration and the URL classifier, on the real
+// executable with real INI files.
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "tests/e2e/host_process.h"
+
+namespace zq {
+namespace {
+
+const std::string kDefaultExtensions =
+    ".asf;.avi;.exe;.iso;.mp3;.mpeg;.mpg;.mpga;.ra;.rar;.rm;.rmvb;.tar;.wma;.wmp;.wmv;.mov;.zip;.3gp;.chm;"
+    ".mdf;.torrent;.jar;.msi;.arj;.bin;.dll;.psd;.hqx;.sit;.lzh;.gz;.tgz;.xlsx;.xls;.doc;.docx;.ppt;.pptx;"
+    ".flv;.swf;.mkv;.tp;.ts;.flac;.ape;.wav;.aac;.txt;.dat;.7z;.ttf;.bat;.jm;.jmx;.pdf;.mp4;.apk;.ipa;"
+    ".epub;.mobi;.deb;.sisx;.cab;";
+const std::string kSingle = "*.webmail.example";
+const std::string kLegacy =
+    "*.mail.example.com||*.inbox.example.net||*.letters.example||*.post.example.org||*.webmail.example||"
+    "*.mx.test";
+
+std::string Call(const std::string& name, const std::string& params) {
+  return R"({"funcName":")" + name + R"(","paramters":[)" + params + "]}";
+}
+
+std::string Answer(const std::string& name, const std::string& params, const std::string& result) {
+  return R"({"funcName":")" + name + R"(","paramters":[)" + params + R"(],"result":)" + result + "}";
+}
+
+const char kTrue[] = R"([{"retVal":true}])";
+const char kFalse[] = R"([{"retVal":false}])";
+
+std::string BoolValue(bool value) {
+  return std::string(R"([{"retVal":true},{"value":)") + (value ? "true" : "false") + "}]";
+}
+
+std::string TextValue(const std::string& json_text) { return R"([{"retVal":true},{"value":)" + json_text + "}]"; }
+
+class MonitorTest : public testing::Test {
+ protected:
+  MonitorTest() { tree_.CreateBho(); }
+  std::string Config() const { return tree_.bho() + "/config.ini"; }
+  std::string FilterIni() const { return tree_.bho() + "/VelmorBhoFileterConfig.ini"; }
+
+  std::string Protocol(Host& host, const std::string& selector) {
+    const std::string params = "\"" + selector + "\"";
+    const std::string reply = host.Ask(Call("GetIsMonitorProtocol", params));
+    if (reply == Answer("GetIsMonitorProtocol", params, BoolValue(true))) return "on";
+    if (reply == Answer("GetIsMonitorProtocol", params, BoolValue(false))) return "off";
+    return reply;
+  }
+
+  bool Download(Host& host, const std::string& link, const std::string& referrer = "") {
+    const std::string params = "\"" + link + "\",\"\",\"" + referrer + "\"";
+    const std::string reply = host.Ask(Call("IsDownloadURL", params));
+    EXPECT_TRUE(reply == Answer("IsDownloadURL", params, kTrue) || reply == Answer("IsDownloadURL", params, kFalse))
+        << reply;
+    return reply == Answer("IsDownloadURL", params, kTrue);
+  }
+
+  HostTree tree_;
+};
+
+TEST_F(MonitorTest, ProtocolSwitchesWriteTheirDefaultsBack) {
+  Host host(tree_);
+  EXPECT_EQ(Protocol(host, "MonitorEmule"), "on");
+  EXPECT_EQ(ReadFile(Config()), "[EMuleGenericSettings]\nEMuleWatchLink=1\n");
+  EXPECT_EQ(Protocol(host, "MonitorMagnet"), "on");
+  EXPECT_EQ(Protocol(host, "MonitorTradition"), "on");
+  EXPECT_EQ(Protocol(host, "MonitorIE"), "on");
+  EXPECT_EQ(ReadFile(Config()),
+            "[EMuleGenericSettings]\nEMuleWatchLink=1\n[MagnetGenericSettings]\nMagnetWatchLink=1\n"
+            "[Monitor]\nWatchTraditionLink=1\nConfigWatch_Browser=1\nShortcutMonitor=1\n");
+  for (const char* selector : {"monitorIE", "MonitorDemain", "", "MonitorFileExt"}) {
+    const std::string params = std::string("\"") + selector + "\"";
+    EXPECT_EQ(host.Ask(Call("GetIsMonitorProtocol", params)), Answer("GetIsMonitorProtocol", params, kFalse));
+  }
+  WriteFile(Config(), "[Monitor]\nWatchTraditionLink=abc\nConfigWatch_Browser=2\n[EMuleGenericSettings]\nEMuleWatchLink=0\n");
+  EXPECT_EQ(Protocol(host, "MonitorTradition"), "off");
+  EXPECT_EQ(Protocol(host, "MonitorIE"), "on");
+  EXPECT_EQ(Protocol(host, "MonitorEmule"), "off");
+  WriteFile(Config(), "[Monitor]\nWatchTraditionLink=2\nConfigWatch_Browser=0\n");
+  EXPECT_EQ(Protocol(host, "MonitorTradition"), "on");
+  EXPECT_EQ(Protocol(host, "MonitorIE"), "off");
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(MonitorTest, FilterTextsAndTheirSelectors) {
+  Host host(tree_);
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorDemain")")),
+            Answer("GetFiters", R"("MonitorDemain")", TextValue("\"" + kSingle + "\"")));
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("FilterDemain")")), Answer("GetFiters", R"("FilterDemain")", TextValue("\"\"")));
+  EXPECT_FALSE(FileExists(FilterIni())) << "an empty default is not written back";
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorFileExt")")),
+            Answer("GetFiters", R"("MonitorFileExt")", TextValue("\"" + kDefaultExtensions + "\"")));
+  EXPECT_EQ(ReadFile(Config()), "[Monitor]\nFilterSitesForUI=" + kSingle + "\nExtendNames=" + kDefaultExtensions + "\n");
+
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorDomain")")), Answer("GetFiters", R"("MonitorDomain")", kFalse));
+  EXPECT_EQ(host.Ask(Call("SetFilters", R"("MonitorDemain","x")")), Answer("SetFilters", R"("MonitorDemain","x")", kFalse));
+
+  EXPECT_EQ(host.Ask(Call("SetFilters", R"("MonitorFileExt",".mp4;.mkv")")),
+            Answer("SetFilters", R"("MonitorFileExt",".mp4;.mkv")", TextValue(R"(".mp4;.mkv")")));
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorFileExt")")),
+            Answer("GetFiters", R"("MonitorFileExt")", TextValue(R"(".mp4;.mkv;")")));
+  EXPECT_EQ(host.Ask(Call("SetFilters", R"("FilterDomain","*.é.example")")),
+            Answer("SetFilters", R"("FilterDomain","*.é.example")", TextValue(R"("*.é.example")")));
+  EXPECT_EQ(ReadFile(FilterIni()), "[Monitor]\nFilterSitesForUI=*.é.example\n");
+
+  EXPECT_EQ(host.Ask(Call("SetFilters", R"("MonitorDomain","")")),
+            Answer("SetFilters", R"("MonitorDomain","")", TextValue(R"("")")));
+  EXPECT_EQ(ReadFile(Config()), "[Monitor]\nFilterSitesForUI=\nExtendNames=.mp4;.mkv\n");
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorDemain")")),
+            Answer("GetFiters", R"("MonitorDemain")", TextValue("\"" + kSingle + "\"")));
+  EXPECT_EQ(host.Ask(Call("SetFilters", R"("FilterDomain","")")),
+            Answer("SetFilters", R"("FilterDomain","")", TextValue(R"("")")));
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("FilterDemain")")), Answer("GetFiters", R"("FilterDemain")", TextValue("\"\"")));
+
+  const std::string injected = R"("MonitorFileExt",".zip;\n[Monitor]\nConfigWatch_Browser=0")";
+  EXPECT_EQ(host.Ask(Call("SetFilters", injected)), Answer("SetFilters", injected, kFalse));
+  EXPECT_EQ(ReadFile(Config()), "[Monitor]\nFilterSitesForUI=" + kSingle + "\nExtendNames=.mp4;.mkv\n");
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(MonitorTest, LegacySiteListIsMigrated) {
+  WriteFile(Config(), "[Monitor]\nFilterSitesForUI=" + kLegacy + "\n");
+  Host host(tree_);
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorDemain")")),
+            Answer("GetFiters", R"("MonitorDemain")", TextValue("\"" + kSingle + "\"")));
+  EXPECT_EQ(ReadFile(Config()), "[Monitor]\nFilterSitesForUI=" + kSingle + "\n");
+  const std::string almost = kLegacy.substr(0, kLegacy.size() - 1);
+  WriteFile(Config(), "[Monitor]\nFilterSitesForUI=" + almost + "\n");
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorDemain")")),
+            Answer("GetFiters", R"("MonitorDemain")", TextValue("\"" + almost + "\"")));
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(MonitorTest, LongValuesReadAsTheirFirst4095Characters) {
+  std::string value;
+  for (int i = 0; i < 5000; ++i) value += "é";
+  WriteFile(Config(), "[Monitor]\nExtendNames=" + value + "\n");
+  Host host(tree_);
+  std::string expected;
+  for (int i = 0; i < 4095; ++i) expected += "é";
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorFileExt")")),
+            Answer("GetFiters", R"("MonitorFileExt")", TextValue("\"" + expected + ";\"")));
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(MonitorTest, WithoutTheBhoFolderReadsGiveDefaultsAndWritesFail) {
+  HostTree bare;
+  Host host(bare);
+  EXPECT_EQ(host.Ask(Call("SetFilters", R"("MonitorFileExt",".zip;")")),
+            Answer("SetFilters", R"("MonitorFileExt",".zip;")", kFalse));
+  EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorDemain")")),
+            Answer("GetFiters", R"("MonitorDemain")", TextValue("\"" + kSingle + "\"")));
+  EXPECT_TRUE(Download(host, "http://x.example/a.zip"));
+  EXPECT_EQ(host.Finish(), 1);
+  EXPECT_FALSE(FileExists(bare.bho()));
+}
+
+TEST_F(MonitorTest, QueryLinksAreRefusedBeforeAnythingIsRead) {
+  Host host(tree_);
+  EXPECT_FALSE(Download(host, "http://x.example/get.php?file=a.zip"));
+  EXPECT_FALSE(Download(host, "HTTP://X.EXAMPLE/A.ZIP?"));
+  EXPECT_FALSE(FileExists(Config()));
+  EXPECT_FALSE(FileExists(FilterIni()));
+  EXPECT_TRUE(Download(host, "magnet:?xt=urn:btih:0123"));
+  EXPECT_TRUE(FileExists(FilterIni())) << "the counts are written back as 0";
+  EXPECT_EQ(ReadFile(FilterIni()), "[Monitor]\nDownPatternCount=0\nDownFilterPatternCount=0\n");
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(MonitorTest, ClassifiesLinks) {
+  WriteFile(FilterIni(),
+            "[Monitor]\r\n"
+            "FilterSitesForUI=*.Blocked.example||xxnoprefix.example\r\n"
+            "DownPatternCount=2\r\n"
+            "UrlPattern0=http://dl.example/get/*\r\n"
+            "UrlPattern1=http://files.example/*\r\n"
+            "RefUrlPattern1=http://portal.example/*\r\n"
+            "DownFilterPatternCount=1\r\n"
+            "UrlFilterPattern0=http://dl.example/get/skip*\r\n");
+  Host host(tree_);
+  struct {
+    const char* link;
+    const char* referrer;
+    bool taken;
+  } const cases[] = {
+      {"http://x.example/a.zip", "", true},
+      {"HTTP://X.EXAMPLE/SETUP.EXE", "", true},
+      {"https://x.example/a.zip", "", false},
+      {"ed2k://|file|a.bin|1|h|/", "", true},
+      {"magnet:?xt=urn:btih:0123", "", true},
+      {"zqapp://task/1", "", true},
+      {"http://x.example/a.zip#top", "", false},
+      {"http://x.example/page.html", "", false},
+      {"http://dl.example/get/thing", "", true},
+      {"http://dl.example/get/skip.zip", "", false},
+      {"http://files.example/f", "http://portal.example/p", true},
+      {"http://files.example/f", "http://elsewhere.example/", false},
+      {"http://x.example/a.zip", "https://mail.webmail.example/", false},
+      {"http://x.example/a.zip", "https://mail.WebMail.example/", true},
+      {"http://x.example/a.zip", "http://www.BLOCKED.example/", false},
+      {"http://x.example/a.zip", "http://noprefix.example/", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Download(host, c.link, c.referrer), c.taken) << c.link << " from " << c.referrer;
+
+  WriteFile(Config(), "[EMuleGenericSettings]\nEMuleWatchLink=0\n[MagnetGenericSettings]\nMagnetWatchLink=0\n");
+  EXPECT_FALSE(Download(host, "ed2k://|file|a.bin|1|h|/")) << "config.ini is read on every call";
+  EXPECT_FALSE(Download(host, "magnet:?xt=urn:btih:0123"));
+  WriteFile(FilterIni(), "[Monitor]\nDownPatternCount=0\n");
+  EXPECT_TRUE(Download(host, "http://dl.example/get/thing")) << "the filter INI is read once per process";
+  EXPECT_EQ(host.Finish(), 1);
+
+  Host next(tree_);
+  EXPECT_FALSE(Download(next, "http://dl.example/get/thing"));
+  EXPECT_EQ(next.Finish(), 1);
+}
+
+TEST_F(MonitorTest, BadIniFilesNeverEndTheHost) {
+  std::string garbage;
+  unsigned state = 7;
+  for (int i = 0; i < 300000; ++i) {
+    state = state * 1103515245 + 12345;
+    garbage.push_back(static_cast<char>(state >> 16));
+  }
+  std::string many_keys = "[Monitor]\nDownPatternCount=100000\nDownFilterPatternCount=100000\n";
+  for (int i = 0; i < 100000; ++i) many_keys += "UrlPattern" + std::to_string(i) + "=http://p" + std::to_string(i) + "/*\n";
+  const std::string endless = "[Monitor]\nExtendNames=" + std::string(8 * 1024 * 1024, 'x');
+  struct {
+    const char* name;
+    std::string config;
+    std::string filter;
+  } const cases[] = {
+      {"binary_garbage", garbage, garbage},
+      {"no_sections", "ExtendNames=.zip;\nConfigWatch_Browser=0\n", "DownPatternCount=5\nUrlPattern0=*\n"},
+      {"endless_lines", endless, endless},
+      {"many_keys", "", many_keys},
+  };
+  for (const auto& c : cases) {
+    WriteFile(Config(), c.config);
+    WriteFile(FilterIni(), c.filter);
+    Host host(tree_);
+    Download(host, "http://x.example/a.zip");
+    Download(host, "http://p99999/x");
+    EXPECT_EQ(Protocol(host, "MonitorIE"), "on") << c.name;
+    EXPECT_EQ(host.Finish(), 1) << c.name;
+  }
+}
+
+TEST_F(MonitorTest, ConcurrentWritersLoseNoKey) {
+  WriteFile(Config(), "[Monitor]\nSentinel=1\n");
+  constexpr int kRounds = 40;
+  std::atomic<bool> torn{false};
+  std::atomic<bool> writing{true};
+  std::thread watcher([&] {
+    while (writing) {
+      const std::string content = ReadFile(Config()).value_or("");
+      if (content.find("Sentinel=1\n") == std::string::npos) torn = true;
+    }
+  });
+  auto writer = [&](const std::string& selector, const std::string& prefix) {
+    Host host(tree_);
+    for (int i = 0; i < kRounds; ++i) {
+      const std::string params = "\"" + selector + "\",\"" + prefix + std::to_string(i) + "\"";
+      EXPECT_EQ(host.Ask(Call("SetFilters", params)),
+                Answer("SetFilters", params, TextValue("\"" + prefix + std::to_string(i) + "\"")));
+    }
+    EXPECT_EQ(host.Finish(), 1);
+  };
+  auto reader = [&] {
+    Host host(tree_);
+    for (int i = 0; i < kRounds; ++i) {
+      for (const char* selector : {"MonitorEmule", "MonitorMagnet", "MonitorTradition", "MonitorIE"}) {
+        EXPECT_EQ(Protocol(host, selector), "on");
+      }
+    }
+    EXPECT_EQ(host.Finish(), 1);
+  };
+  std::thread a(writer, "MonitorDomain", "*.site");
+  std::thread b(writer, "MonitorFileExt", ".ext");
+  std::thread c(writer, "FilterDomain", "*.filter");
+  std::thread d(reader);
+  std::thread e(reader);
+  for (std::thread* t : {&a, &b, &c, &d, &e}) t->join();
+  writing = false;
+  watcher.join();
+
+  EXPECT_FALSE(torn) << "a reader saw config.ini without a key it always holds";
+  const std::string config = ReadFile(Config()).value_or("");
+  for (const std::string key : {"Sentinel=1\n", "FilterSitesForUI=*.site39\n", "ExtendNames=.ext39\n",
+                                "EMuleWatchLink=1\n", "MagnetWatchLink=1\n", "WatchTraditionLink=1\n",
+                                "ConfigWatch_Browser=1\n", "ShortcutMonitor=1\n"}) {
+    EXPECT_NE(config.find(key), std::string::npos) << key << " lost from\n" << config;
+  }
+  EXPECT_NE(ReadFile(FilterIni()).value_or("").find("FilterSitesForUI=*.filter39\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace zq
