@@ -1,5 +1,6 @@
 #include "host/command_table.h"
 
+#include "bridge/download_handoff.h"
 #include "policy/monitor_config.h"
 #include "policy/monitor_filter.h"
 
@@ -45,6 +46,8 @@ const std::vector<CommandRow>& CommandTable() {
        [](S s, P p, O) { return s.SetPluginEnabled(FlagAt(p, 0)); }},
       {"IsMoniterURL", true, ReplyKind::kRetVal,
        [](S s, P p, O) { return IsMoniterURL(s.platform(), TextAt(p, 0), TextAt(p, 1)); }},
+      {"DownLoadByQuorrel", true, ReplyKind::kNoReply,
+       [](S s, P p, O) { return DownLoadByQuorrel(s.platform(), TextAt(p, 0)); }},
       {"IsDownloadURL", true, ReplyKind::kRetVal,
        [](S s, P p, O) { return IsDownloadURL(s.platform(), TextAt(p, 0), TextAt(p, 1), TextAt(p, 2)); }},
       {"GetMoniterDynamicLinks", false, ReplyKind::kRetVal,

@@ -3,9 +3,11 @@
 #ifndef ZQ_PLATFORM_PLATFORM_H_
 #define ZQ_PLATFORM_PLATFORM_H_
 
+#include "platform/automation.h"
 #include "platform/files.h"
 #include "platform/key_state.h"
 #include "platform/known_folders.h"
+#include "platform/registry.h"
 
 namespace zq {
 
@@ -13,6 +15,8 @@ struct Platform {
   Files& files;
   KnownFolders& folders;
   KeyState& keys;
+  Registry& registry;
+  Automation& automation;
 };
 
 // The real facilities of this machine; lives until process exit.

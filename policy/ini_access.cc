@@ -1,7 +1,6 @@
 #include "policy/ini_access.h"
 
-#include <limits>
-
+#include "base/decimal.h"
 #include "base/utf16.h"
 #include "platform/profile_files.h"
 
@@ -63,7 +62,7 @@ uint32_t ReadIniUInt(IniFile& file, std::u16string_view section, std::u16string_
     WriteIniUInt(file, section, key, default_value);
     return default_value;
   }
-  return static_cast<uint32_t>(ParseIniNumber(text));
+  return static_cast<uint32_t>(ParseDecimalInt(text));
 }
 
 bool WriteIniString(IniFile& file, std::u16string_view section, std::u16string_view key,
@@ -73,21 +72,6 @@ bool WriteIniString(IniFile& file, std::u16string_view section, std::u16string_v
 
 bool WriteIniUInt(IniFile& file, std::u16string_view section, std::u16string_view key, uint32_t value) {
   return file.Write(section, key, Utf8ToWide(std::to_string(value)));
-}
-
-int32_t ParseIniNumber(std::u16string_view text) {
-  size_t at = 0;
-  while (at < text.size() && (text[at] == u' ' || (text[at] >= u'\t' && text[at] <= u'\r'))) ++at;
-  bool negative = false;
-  if (at < text.size() && (text[at] == u'+' || text[at] == u'-')) negative = text[at++] == u'-';
-  int64_t magnitude = 0;
-  constexpr int64_t kLimit = int64_t{std::numeric_limits<int32_t>::max()} + 1;
-  for (; at < text.size() && text[at] >= u'0' && text[at] <= u'9'; ++at) {
-    magnitude = std::min(magnitude * 10 + (text[at] - u'0'), kLimit);
-  }
-  const int64_t value = negative ? -magnitude : magnitude;
-  if (value > std::numeric_limits<int32_t>::max()) return std::numeric_limits<int32_t>::max();
-  return static_cast<int32_t>(value);
 }
 
 }  // namespace zq

@@ -53,11 +53,6 @@ bool WriteIniString(IniFile& file, std::u16string_view section, std::u16string_v
                     std::u16string_view value);
 bool WriteIniUInt(IniFile& file, std::u16string_view section, std::u16string_view key, uint32_t value);
 
-// A decimal as the host's number values are read: leading white space, an
-// optional sign, the digits up to the first other character; no digits give
-// 0; out of range clamps to the 32-bit signed limits.
-int32_t ParseIniNumber(std::u16string_view text);
-
 }  // namespace zq
 
 #endif  // ZQ_POLICY_INI_ACCESS_H_

@@ -1,3 +1,4 @@
+#include "platform/linux/automation_linux.h"
 #include "platform/linux/files_linux.h"
 #include "platform/linux/key_state_linux.h"
 #include "platform/linux/known_folders_linux.h"
@@ -9,7 +10,9 @@ Platform& LinuxPlatform() {
   static LinuxFiles files;
   static LinuxKnownFolders folders;
   static LinuxKeyState keys;
-  static Platform platform{files, folders, keys};
+  static Registry registry(files, folders);
+  static LinuxAutomation automation(registry);
+  static Platform platform{files, folders, keys, registry, automation};
   return platform;
 }
 

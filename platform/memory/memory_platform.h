@@ -3,9 +3,12 @@
 #ifndef ZQ_PLATFORM_MEMORY_MEMORY_PLATFORM_H_
 #define ZQ_PLATFORM_MEMORY_MEMORY_PLATFORM_H_
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -46,11 +49,37 @@ class MemoryKeyState : public KeyState {
   bool control_down = false;
 };
 
+// An agent object that records every call as "method(arg, arg...)" with
+// its arguments in declared order, and answers through `answer`.
+class MemoryAutomation : public Automation {
+ public:
+  using Answer = std::function<bool(const std::u16string& method, const std::vector<Variant>& args, Variant* result)>;
+
+  std::optional<std::string> ClassIdFromProgId(std::u16string_view) override {
+    if (registered) return std::string("{memory}");
+    return std::nullopt;
+  }
+  void Initialize() override { calls.push_back("Initialize"); }
+  void Uninitialize() override { calls.push_back("Uninitialize"); }
+  std::unique_ptr<AutomationObject> CreateInstance(const std::string&) override;
+
+  bool registered = true;
+  std::vector<std::u16string> methods = {u"GetInfo", u"AddTask4", u"CommitTasks4", u"CancelTasks"};
+  // By default every call succeeds and answers 1.
+  Answer answer = [](const std::u16string&, const std::vector<Variant>&, Variant* result) {
+    if (result) *result = Variant::Int32(1);
+    return true;
+  };
+  std::vector<std::string> calls;
+};
+
 struct MemoryPlatform {
   MemoryFiles files;
   MemoryKnownFolders folders;
   MemoryKeyState keys;
-  Platform platform{files, folders, keys};
+  Registry registry{files, folders};
+  MemoryAutomation automation;
+  Platform platform{files, folders, keys, registry, automation};
 };
 
 }  // namespace zq
