@@ -5,9 +5,16 @@
 
 #include "platform/automation.h"
 #include "platform/files.h"
+#include "platform/folder_maker.h"
+#include "platform/hardware_queries.h"
+#include "platform/http_client.h"
 #include "platform/key_state.h"
 #include "platform/known_folders.h"
+#include "platform/launcher.h"
+#include "platform/process_info.h"
+#include "platform/random_source.h"
 #include "platform/registry.h"
+#include "platform/system_info.h"
 
 namespace zq {
 
@@ -17,6 +24,13 @@ struct Platform {
   KeyState& keys;
   Registry& registry;
   Automation& automation;
+  ProcessInfo& processes;
+  SystemInfo& system;
+  HttpClient& http;
+  Launcher& launcher;
+  HardwareQueries& hardware;
+  RandomSource& random;
+  FolderMaker& folder_maker;
 };
 
 // The real facilities of this machine; lives until process exit.

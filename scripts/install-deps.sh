@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config
-  libjsoncpp-dev libgtest-dev libx11-dev
+  libjsoncpp-dev libgtest-dev libx11-dev libcurl4-openssl-dev
   xvfb xdotool
 )
 

@@ -3,9 +3,13 @@
 #ifndef ZQ_PLATFORM_MEMORY_MEMORY_PLATFORM_H_
 #define ZQ_PLATFORM_MEMORY_MEMORY_PLATFORM_H_
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <new>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@ class MemoryFiles : public Files {
   bool UpdateFile(const std::string& path, const Update& update) override;
 
   void AddFolder(const std::string& folder) { folders_.insert(folder); }
+  bool HasFolder(const std::string& folder) const { return folders_.count(folder) > 0; }
   std::map<std::string, std::string>& contents() { return contents_; }
   void set_fail_writes(bool fail) { fail_writes_ = fail; }
 
@@ -73,13 +78,164 @@ class MemoryAutomation : public Automation {
   std::vector<std::string> calls;
 };
 
+// A process table: each process with its parent and image name (nullopt
+// when the name cannot be learned). The current process is `current`.
+class MemoryProcessInfo : public ProcessInfo {
+ public:
+  struct Process {
+    uint32_t parent = 0;
+    std::optional<std::string> image;
+  };
+
+  uint32_t CurrentProcessId() override { return current; }
+  std::string ExecutablePath() override { return executable; }
+  std::optional<uint32_t> ParentProcessId(uint32_t pid) override {
+    const auto found = table.find(pid);
+    if (found == table.end()) return std::nullopt;
+    return found->second.parent;
+  }
+  std::optional<std::string> ImageName(uint32_t pid) override {
+    const auto found = table.find(pid);
+    if (found == table.end()) return std::nullopt;
+    return found->second.image;
+  }
+
+  uint32_t current = 100;
+  std::string executable = "/opt/quorrel/zq_ext_chrome";
+  std::map<uint32_t, Process> table;
+};
+
+// A kernel release and the versions of the files that carry one.
+class MemorySystemInfo : public SystemInfo {
+ public:
+  std::string KernelRelease() override { return kernel_release; }
+  std::optional<FileVersion> ReadFileVersion(const std::string& path) override {
+    const auto found = versions.find(path);
+    if (found == versions.end()) return std::nullopt;
+    return found->second;
+  }
+
+  std::string kernel_release = "6.1.0-18-amd64";
+  std::map<std::string, FileVersion> versions;
+};
+
+class MemoryHttpClient : public HttpClient {
+ public:
+  void Get(const std::string& url) override {
+    std::lock_guard<std::mutex> lock(mutex);
+    requests.push_back(url);
+  }
+  std::mutex mutex;
+  std::vector<std::string> requests;
+};
+
+// Starts nothing; records "program arg arg...", and succeeds for the
+// programs in `available`.
+class MemoryLauncher : public Launcher {
+ public:
+  bool Start(const std::string& program, const std::vector<std::string>& arguments) override {
+    std::string call = program;
+    for (const std::string& argument : arguments) call += " " + argument;
+    attempts.push_back(call);
+    return available.count(program) > 0;
+  }
+  std::set<std::string> available = {"xdg-open"};
+  std::vector<std::string> attempts;
+};
+
+// A device tree: entries (whose presence is all that counts; an entry
+// implies the folders above it), links with their targets, and the IDENTIFY
+// data of device nodes. Attribute files live in MemoryFiles.
+class MemoryHardwareQueries : public HardwareQueries {
+ public:
+  std::vector<std::string> ListFolder(const std::string& path) override {
+    if (throw_bad_alloc) throw std::bad_alloc();
+    std::set<std::string> names;
+    const std::string prefix = path + "/";
+    const auto add = [&](const std::string& entry) {
+      if (entry.size() > prefix.size() && entry.compare(0, prefix.size(), prefix) == 0) {
+        names.insert(entry.substr(prefix.size(), entry.find('/', prefix.size()) - prefix.size()));
+      }
+    };
+    for (const std::string& entry : entries) add(entry);
+    for (const auto& link : links) add(link.first);
+    return std::vector<std::string>(names.begin(), names.end());
+  }
+  bool EntryExists(const std::string& path) override {
+    if (links.count(path) || entries.count(path)) return true;
+    const std::string folder = path + "/";
+    const auto inside = entries.lower_bound(folder);
+    return inside != entries.end() && inside->compare(0, folder.size(), folder) == 0;
+  }
+  std::optional<std::string> LinkTarget(const std::string& path) override {
+    const auto found = links.find(path);
+    if (found == links.end()) return std::nullopt;
+    return found->second;
+  }
+  std::optional<std::string> AtaIdentify(const std::string& device) override {
+    const auto found = identify.find(device);
+    if (found == identify.end()) return std::nullopt;
+    return found->second;
+  }
+
+  std::set<std::string> entries;
+  std::map<std::string, std::string> links;
+  std::map<std::string, std::string> identify;
+  // ListFolder throws, as when memory is exhausted.
+  bool throw_bad_alloc = false;
+};
+
+// Gives `draws` in order, then the last one again (0 when there is none).
+class MemoryRandomSource : public RandomSource {
+ public:
+  uint32_t Draw() override {
+    if (draws.empty()) return 0;
+    return draws[std::min(next++, draws.size() - 1)];
+  }
+
+  std::vector<uint32_t> draws;
+  size_t next = 0;
+};
+
+// Makes its folders in MemoryFiles, so that files can be written in them.
+// A folder needs its parent ("/" always exists); those in `refused` cannot
+// be made.
+class MemoryFolderMaker : public FolderMaker {
+ public:
+  explicit MemoryFolderMaker(MemoryFiles& files) : files_(files) {}
+  bool IsFolder(const std::string& path) override { return files_.HasFolder(path); }
+  bool MakeFolder(const std::string& path) override {
+    if (files_.HasFolder(path)) return true;
+    const size_t slash = path.rfind('/');
+    if (refused.count(path) || slash == std::string::npos || slash + 1 == path.size() ||
+        (slash > 0 && !files_.HasFolder(path.substr(0, slash)))) {
+      return false;
+    }
+    files_.AddFolder(path);
+    return true;
+  }
+
+  std::set<std::string> refused;
+
+ private:
+  MemoryFiles& files_;
+};
+
 struct MemoryPlatform {
   MemoryFiles files;
   MemoryKnownFolders folders;
   MemoryKeyState keys;
   Registry registry{files, folders};
   MemoryAutomation automation;
-  Platform platform{files, folders, keys, registry, automation};
+  MemoryProcessInfo processes;
+  MemorySystemInfo system;
+  MemoryHttpClient http;
+  MemoryLauncher launcher;
+  MemoryHardwareQueries hardware;
+  MemoryRandomSource random;
+  MemoryFolderMaker folder_maker{files};
+  Platform platform{files, folders, keys, registry, automation, processes,
+                    system, http, launcher, hardware, random, folder_maker};
 };
 
 }  // namespace zq

@@ -64,11 +64,15 @@ bool FileExists(const std::string& path) { return std::filesystem::exists(path);
 
 void MakeFolders(const std::string& path) { std::filesystem::create_directories(path); }
 
-Host::Host(const HostTree& tree, const std::vector<std::string>& extra_environment) {
+Host::Host(const HostTree& tree, const std::vector<std::string>& extra_environment)
+    : Host(tree, ZQ_HOST_PATH, {}, extra_environment) {}
+
+Host::Host(const HostTree& tree, const std::string& program, const std::vector<std::string>& arguments,
+           const std::vector<std::string>& extra_environment) {
   static std::atomic<int> count{0};
   stderr_path_ = tree.root() + "/host-stderr-" + std::to_string(count++) + ".txt";
-  pipe_ = HostPipe::Start(ZQ_HOST_PATH, tree.Environment(extra_environment), {}, stderr_path_);
-  if (!pipe_) ADD_FAILURE() << "cannot start " << ZQ_HOST_PATH;
+  pipe_ = HostPipe::Start(program, tree.Environment(extra_environment), arguments, stderr_path_);
+  if (!pipe_) ADD_FAILURE() << "cannot start " << program;
 }
 
 Host::~Host() = default;

@@ -49,6 +49,10 @@ class Host {
   static constexpr int kReplyTimeoutMs = 20000;
 
   explicit Host(const HostTree& tree, const std::vector<std::string>& extra_environment = {});
+  // Runs `program` with `arguments` in the host's place: a process that
+  // starts the host itself, such as a shell.
+  Host(const HostTree& tree, const std::string& program, const std::vector<std::string>& arguments,
+       const std::vector<std::string>& extra_environment = {});
   ~Host();
 
   void Send(const std::string& payload);

@@ -1,0 +1,24 @@
+// Folders that the host creates for files of its own. Paths are absolute
+// UTF-8. Thread-safe.
+#ifndef ZQ_PLATFORM_FOLDER_MAKER_H_
+#define ZQ_PLATFORM_FOLDER_MAKER_H_
+
+#include <string>
+
+namespace zq {
+
+class FolderMaker {
+ public:
+  virtual ~FolderMaker() = default;
+
+  // True when `path` is a folder (or a link to one).
+  virtual bool IsFolder(const std::string& path) = 0;
+
+  // Creates the folder at `path`; its parent must exist. True when `path`
+  // is a folder afterwards, whether made now or before.
+  virtual bool MakeFolder(const std::string& path) = 0;
+};
+
+}  // namespace zq
+
+#endif  // ZQ_PLATFORM_FOLDER_MAKER_H_

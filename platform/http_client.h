@@ -1,0 +1,20 @@
+// Plain HTTP GET requests whose answer nobody reads.
+#ifndef ZQ_PLATFORM_HTTP_CLIENT_H_
+#define ZQ_PLATFORM_HTTP_CLIENT_H_
+
+#include <string>
+
+namespace zq {
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // Sends one GET on a connection of its own, through the proxy the
+  // environment names, bypassing caches, with time-outs of about a minute.
+  // The answer is not read; a failure is not reported. Thread-safe.
+  virtual void Get(const std::string& url) = 0;
+};
+
+}  // namespace zq
+
+#endif  // ZQ_PLATFORM_HTTP_CLIENT_H_

@@ -1,0 +1,17 @@
+#ifndef ZQ_PLATFORM_LINUX_FOLDER_MAKER_LINUX_H_
+#define ZQ_PLATFORM_LINUX_FOLDER_MAKER_LINUX_H_
+
+#include "platform/folder_maker.h"
+
+namespace zq {
+
+// mkdir(2) with the mode the user's umask leaves of 0777.
+class LinuxFolderMaker : public FolderMaker {
+ public:
+  bool IsFolder(const std::string& path) override;
+  bool MakeFolder(const std::string& path) override;
+};
+
+}  // namespace zq
+
+#endif  // ZQ_PLATFORM_LINUX_FOLDER_MAKER_LINUX_H_

@@ -1,0 +1,35 @@
+#include "platform/linux/http_client_linux.h"
+
+#include <curl/curl.h>
+
+namespace zq {
+namespace {
+
+constexpr long kTimeoutSeconds = 60;
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+}  // namespace
+
+LinuxHttpClient::LinuxHttpClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+
+void LinuxHttpClient::Get(const std::string& url) {
+  CURL* request = curl_easy_init();
+  if (request == nullptr) return;
+  curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
+  headers = curl_slist_append(headers, "Pragma: no-cache");
+  curl_easy_setopt(request, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(request, CURLOPT_USERAGENT, "HTTP Downloader");
+  curl_easy_setopt(request, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(request, CURLOPT_FRESH_CONNECT, 1L);
+  curl_easy_setopt(request, CURLOPT_FORBID_REUSE, 1L);
+  curl_easy_setopt(request, CURLOPT_CONNECTTIMEOUT, kTimeoutSeconds);
+  curl_easy_setopt(request, CURLOPT_TIMEOUT, kTimeoutSeconds);
+  curl_easy_setopt(request, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, Discard);
+  curl_easy_perform(request);
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(request);
+}
+
+}  // namespace zq

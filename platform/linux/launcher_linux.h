@@ -1,0 +1,15 @@
+#ifndef ZQ_PLATFORM_LINUX_LAUNCHER_LINUX_H_
+#define ZQ_PLATFORM_LINUX_LAUNCHER_LINUX_H_
+
+#include "platform/launcher.h"
+
+namespace zq {
+
+class LinuxLauncher : public Launcher {
+ public:
+  bool Start(const std::string& program, const std::vector<std::string>& arguments) override;
+};
+
+}  // namespace zq
+
+#endif  // ZQ_PLATFORM_LINUX_LAUNCHER_LINUX_H_

@@ -1,0 +1,86 @@
+#include "platform/linux/process_info_linux.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+#include <string_view>
+
+#include "platform/proc_stat.h"
+
+namespace zq {
+namespace {
+
+std::string ProcPath(uint32_t pid, const char* entry) {
+  return "/proc/" + std::to_string(pid) + "/" + entry;
+}
+
+// Files under /proc report no size; read until the end, up to `limit`.
+std::optional<std::string> ReadProcFile(const std::string& path, size_t limit) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::string text;
+  char buffer[1024];
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    text.append(buffer, static_cast<size_t>(n));
+    if (text.size() >= limit) break;
+  }
+  close(fd);
+  return text;
+}
+
+std::optional<std::string> ReadLink(const std::string& path) {
+  std::string target(256, '\0');
+  for (;;) {
+    const ssize_t n = readlink(path.c_str(), target.data(), target.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<size_t>(n) < target.size()) {
+      target.resize(static_cast<size_t>(n));
+      return target;
+    }
+    if (target.size() >= (1 << 16)) return std::nullopt;
+    target.resize(target.size() * 2);
+  }
+}
+
+}  // namespace
+
+uint32_t LinuxProcessInfo::CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
+
+std::string LinuxProcessInfo::ExecutablePath() {
+  std::string path = ReadLink("/proc/self/exe").value_or("");
+  return path.empty() || path.front() != '/' ? "" : path;
+}
+
+std::optional<uint32_t> LinuxProcessInfo::ParentProcessId(uint32_t pid) {
+  const std::optional<std::string> stat = ReadProcFile(ProcPath(pid, "stat"), 4096);
+  if (!stat) return std::nullopt;
+  return ParentFromProcStat(*stat);
+}
+
+std::optional<std::string> LinuxProcessInfo::ImageName(uint32_t pid) {
+  if (std::optional<std::string> exe = ReadLink(ProcPath(pid, "exe")); exe && !exe->empty()) {
+    // A browser that was updated while it runs has its file replaced; the
+    // link then names the old file with this mark after it.
+    constexpr std::string_view kDeleted = " (deleted)";
+    const size_t mark = exe->size() - std::min(exe->size(), kDeleted.size());
+    if (mark > 0 && std::string_view(*exe).substr(mark) == kDeleted) exe->resize(mark);
+    return exe->substr(exe->rfind('/') + 1);
+  }
+  // Kernel threads, zombies and other users' processes show no link.
+  std::optional<std::string> comm = ReadProcFile(ProcPath(pid, "comm"), 256);
+  if (!comm) return std::nullopt;
+  if (!comm->empty() && comm->back() == '\n') comm->pop_back();
+  return comm;
+}
+
+}  // namespace zq

@@ -1,0 +1,77 @@
+#include "report/stat_reporter.h"
+
+#include "base/utf16.h"
+#include "bridge/agent_client.h"
+#include "env/manager_version.h"
+#include "report/stat_url.h"
+
+namespace zq {
+
+CStatReporter& CStatReporter::Instance(HttpClient& http) {
+  static CStatReporter reporter(http);
+  return reporter;
+}
+
+CStatReporter::CStatReporter(HttpClient& http) : http_(http), shared_(std::make_shared<Shared>()) {}
+
+CStatReporter::~CStatReporter() {
+  if (!worker_.joinable()) return;
+  std::unique_lock<std::mutex> lock(shared_->lock);
+  shared_->stop = true;
+  shared_->signaled.notify_all();
+  const bool finished = shared_->signaled.wait_for(lock, kExitWait, [this] { return shared_->finished; });
+  lock.unlock();
+  if (finished) {
+    worker_.join();
+  } else {
+    worker_.detach();
+  }
+}
+
+void CStatReporter::Post(std::u16string url) {
+  {
+    std::lock_guard<std::mutex> lock(shared_->lock);
+    shared_->queue.push_back(std::move(url));
+    shared_->wake = true;
+  }
+  shared_->signaled.notify_all();
+  if (!worker_.joinable()) worker_ = std::thread(Work, shared_, std::ref(http_));
+}
+
+void CStatReporter::Work(std::shared_ptr<Shared> shared, HttpClient& http) {
+  for (;;) {
+    bool stopping;
+    {
+      std::unique_lock<std::mutex> lock(shared->lock);
+      shared->signaled.wait(lock, [&] { return shared->wake || shared->stop; });
+      // A wake-up is seen before a stop, so the queue is always drained first.
+      stopping = !shared->wake;
+      (stopping ? shared->stop : shared->wake) = false;
+    }
+    for (;;) {
+      std::string url;
+      {
+        std::lock_guard<std::mutex> lock(shared->lock);
+        if (shared->queue.empty()) break;
+        url = EscapeStatUrl(WideToUtf8(shared->queue.front()));
+        shared->queue.pop_front();
+      }
+      http.Get(url);
+    }
+    if (stopping) break;
+  }
+  std::lock_guard<std::mutex> lock(shared->lock);
+  shared->finished = true;
+  shared->signaled.notify_all();
+}
+
+bool SendBhoLaunchSourceStat(Platform& platform, int32_t launch_source, const std::string& name) {
+  std::u16string version;
+  GetManagerVersion(platform, version);
+  const std::u16string peer_id = GetAgentPeerId(platform);
+  CStatReporter::Instance(platform.http)
+      .Post(BuildLaunchSourceUrl(launch_source, LaunchSourceExtension(Utf8ToWide(name)), version, peer_id));
+  return false;
+}
+
+}  // namespace zq

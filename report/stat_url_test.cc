@@ -1,0 +1,45 @@
+#include "report/stat_url.h"
+
+#include <gtest/gtest.h>
+
+#include "base/utf16.h"
+
+namespace zq {
+namespace {
+
+TEST(StatUrlTest, ExtensionFromTheLastDot) {
+  struct {
+    const char16_t* name;
+    const char16_t* extension;
+  } const cases[] = {
+      {u"a.zip", u".zip"}, {u"a.tar.gz", u".gz"}, {u"a.", u"."}, {u"none", u""}, {u"", u""}, {u".hidden", u".hidden"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(LaunchSourceExtension(c.name), c.extension);
+}
+
+TEST(StatUrlTest, EscapesByteByByte) {
+  struct {
+    std::string url;
+    const char* escaped;
+  } const cases[] = {
+      {"", ""},
+      {"AZaz09~!@#$&*()_+=-';/.,?:", "AZaz09~!@#$&*()_+=-';/.,?:"},
+      {"a b%c", "a%20b%25c"},
+      {"\"<>\\^`{|}[]", "%22%3C%3E%5C%5E%60%7B%7C%7D%5B%5D"},
+      {"\xC3\xA9", "%C3%A9"},
+      {std::string("\x01\x7F\xFF", 3), "%01%7F%FF"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeStatUrl(c.url), c.escaped) << c.url;
+}
+
+TEST(StatUrlTest, FormatsAndCutsTheUrl) {
+  EXPECT_EQ(WideToUtf8(BuildLaunchSourceUrl(-5, u".gz", u"1.2", u"PEER")),
+            "http://stat.quorrel.example:8080/?aid=1021&id=869&val1=-5&val2=.gz&val3=1.2&val4=PEER");
+  const std::u16string long_version(2000, u'v');
+  const std::u16string cut = BuildLaunchSourceUrl(1, u"", long_version, u"PEER");
+  EXPECT_EQ(cut.size(), kMaxFormattedUrlUnits);
+  EXPECT_EQ(cut.back(), u'v');
+}
+
+}  // namespace
+}  // namespace zq
