@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/host_process.h"
+#include "tests/e2e/manager_fixture.h"
 
 namespace zq {
 namespace {
@@ -28,13 +28,6 @@ std::string OwnImageName() { return std::filesystem::read_symlink("/proc/self/ex
 
 class QuorrelInfoTest : public testing::Test {
  protected:
-  void SetManagerVersion(const std::string& version) const {
-    const std::string folder = tree_.sysroot() + "/etc/quorrel/registry";
-    MakeFolders(folder);
-    WriteFile(folder + "/HKLM.ini",
-              "[SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd]\nVersion=" + version + "\n");
-  }
-
   // The result object of the reply; null when the reply is not one.
   static Json::Value Info(Host& host) {
     const std::string reply = host.Ask(kRequest);
@@ -72,12 +65,39 @@ TEST_F(QuorrelInfoTest, ManagerVersionUpTo255Characters) {
   };
   // The key is read afresh by every request.
   for (const auto& c : cases) {
-    SetManagerVersion(c.version);
+    SetManagerVersion(tree_, c.version);
     const Json::Value info = Info(host);
     EXPECT_EQ(info["quorrelVersion"].asString(), c.reported) << c.name;
     EXPECT_EQ(info["retVal"], Json::Value(true)) << c.name;
   }
   EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(QuorrelInfoTest, PeerIdComesFromTheAgent) {
+  struct {
+    const char* name;
+    std::vector<std::string> settings;
+    std::string peer_id;
+    std::vector<std::string> calls;
+  } const cases[] = {
+      {"text", {"QA_TEST_PEER_ID=0123456789ABCDEF"}, "0123456789ABCDEF",
+       {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"}},
+      {"not_text", {"QA_TEST_PEER_ID=int:42"}, "", {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"}},
+      {"failing_call", {"QA_TEST_PEER_ID=X", "QA_TEST_FAIL_INVOKE=GetInfo"}, "",
+       {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"}},
+      {"unknown_name", {"QA_TEST_MISSING_NAME=GetInfo"}, "", {"create", "lookup GetInfo", "release"}},
+  };
+  for (const auto& c : cases) {
+    HostTree tree;
+    SetManagerVersion(tree, "6.0");
+    Host host(tree, RegisterTestAgent(tree, c.settings));
+    const Json::Value info = Info(host);
+    EXPECT_EQ(info["peerId"].asString(), c.peer_id) << c.name;
+    EXPECT_EQ(info["quorrelVersion"].asString(), "6.0") << c.name;
+    EXPECT_EQ(info["retVal"], Json::Value(true)) << c.name;
+    EXPECT_EQ(host.Finish(), 1);
+    EXPECT_EQ(AgentCalls(tree), c.calls) << c.name << ": one connection per request, released";
+  }
 }
 
 TEST_F(QuorrelInfoTest, ParentProcessSkipsShells) {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/e2e/http_proxy.h"
-#include "tests/e2e/test_agent_fixture.h"
+#include "tests/e2e/manager_fixture.h"
 
 namespace zq {
 namespace {
@@ -23,12 +23,6 @@ std::vector<std::string> Targets(const std::vector<std::string>& heads) {
   std::vector<std::string> targets;
   for (const std::string& head : heads) targets.push_back(RequestTarget(head));
   return targets;
-}
-
-void InstallManager(const HostTree& tree, const std::string& version) {
-  const std::string folder = tree.sysroot() + "/etc/quorrel/registry";
-  MakeFolders(folder);
-  WriteFile(folder + "/HKLM.ini", "[SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd]\nVersion=" + version + "\n");
 }
 
 class StatisticsTest : public testing::Test {
@@ -61,7 +55,7 @@ TEST_F(StatisticsTest, SendsEachStatisticInPostingOrder) {
 
 TEST_F(StatisticsTest, CarriesTheManagerVersionAndPeerId) {
   HttpProxy proxy;
-  InstallManager(tree_, "6.0.1.22");
+  SetManagerVersion(tree_, "6.0.1.22");
   std::vector<std::string> environment = RegisterTestAgent(tree_, {"QA_TEST_PEER_ID=0123456789ABCDEF"});
   environment.push_back(proxy.EnvironmentEntry());
   Host host(tree_, environment);
@@ -153,7 +147,7 @@ TEST_F(FeedbackTest, OpensThePageWithTheDesktopHandlerAndHoldsNoPipe) {
 
 TEST_F(FeedbackTest, CarriesTheManagerVersionAndPeerId) {
   FakeBrowser(bin_ + "/xdg-open", "xdg-open");
-  InstallManager(tree_, "6.0.1.22");
+  SetManagerVersion(tree_, "6.0.1.22");
   std::vector<std::string> environment = RegisterTestAgent(tree_, {"QA_TEST_PEER_ID=PEER 1"});
   environment.push_back("PATH=" + bin_);
   Host host(tree_, environment);

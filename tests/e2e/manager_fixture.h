@@ -1,7 +1,7 @@
-// Registers the test agent library in a tree's registry and reads back what
-// it was asked.
-#ifndef ZQ_TESTS_E2E_TEST_AGENT_FIXTURE_H_
-#define ZQ_TESTS_E2E_TEST_AGENT_FIXTURE_H_
+// A download manager in a tree: its version in the registry, and the test
+// agent library registered, with what the agent was asked read back.
+#ifndef ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
+#define ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
 
 #include <json/json.h>
 
@@ -12,6 +12,13 @@
 #include "tests/e2e/host_process.h"
 
 namespace zq {
+
+inline void SetManagerVersion(const HostTree& tree, const std::string& version) {
+  const std::string folder = tree.sysroot() + "/etc/quorrel/registry";
+  MakeFolders(folder);
+  WriteFile(folder + "/HKLM.ini",
+            "[SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd]\nVersion=" + version + "\n");
+}
 
 inline std::string AgentLogPath(const HostTree& tree) { return tree.root() + "/agent-calls.jsonl"; }
 
@@ -57,4 +64,4 @@ inline std::vector<std::string> AgentCalls(const HostTree& tree) {
 
 }  // namespace zq
 
-#endif  // ZQ_TESTS_E2E_TEST_AGENT_FIXTURE_H_
+#endif  // ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
