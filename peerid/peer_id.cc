@@ -8,9 +8,8 @@
 
 #include "peerid/bencoding.h"
 #include "peerid/bencoding_var.h"
-#include "peerid/fuzzy_codec.h"
 #include "peerid/hardware_ids.h"
-#include "peerid/hex_codec.h"
+#include "peerid/store_text.h"
 #include "platform/profile_files.h"
 
 namespace zq {
@@ -89,10 +88,7 @@ struct Record {
 
 // Whatever the bytes give: entries read before a malformed spot are used,
 // and an entry that is missing or not a string reads as empty.
-Record DecodeRecord(std::string bytes) {
-  uint32_t state = kStoreSeed;
-  uint32_t counter = 0;
-  FuzzyDecode(bytes.data(), bytes.size(), state, counter);
+Record DecodeRecord(const std::string& bytes) {
   std::istringstream in(bytes);
   bencoding::var value;
   BencodeRead(in, value);
@@ -137,7 +133,7 @@ std::string GeneratePeerId(Platform& platform) {
   bool keep_record = false;
   const std::string text =
       ReadProfileString(platform.files, StorePath(platform), kSection, kRecordKey).value_or("");
-  const std::string bytes = HexDecode(std::string_view(text).substr(0, kMaxRecordText));
+  const std::string bytes = DecodeStoreText(std::string_view(text).substr(0, kMaxRecordText));
   if (!bytes.empty()) {
     const Record record = DecodeRecord(bytes);
     mac = record.mac.size() == kMacPartLength ? record.mac : CurrentMacPart(platform);
@@ -183,11 +179,7 @@ bool SavePeerIdRecord(Platform& platform, const std::string& serial, const std::
   record["hash"] = hash;
   std::ostringstream out;
   BencodeWrite(out, record);
-  std::string bytes = out.str();
-  uint32_t state = kStoreSeed;
-  uint32_t counter = 0;
-  FuzzyEncode(bytes.data(), bytes.size(), state, counter);
-  return WriteProfileString(platform.files, StorePath(platform), kSection, kRecordKey, HexEncode(bytes));
+  return WriteProfileString(platform.files, StorePath(platform), kSection, kRecordKey, EncodeStoreText(out.str()));
 }
 
 std::string GetStoreFolder(Platform& platform, bool create) {

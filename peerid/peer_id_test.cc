@@ -9,7 +9,9 @@
 
 #include "peerid/fuzzy_codec.h"
 #include "peerid/hex_codec.h"
+#include "peerid/store_text.h"
 #include "peerid/test_machine.h"
+#include "peerid/test_record.h"
 #include "platform/profile_files.h"
 
 namespace zq {
@@ -21,33 +23,12 @@ constexpr char kSystemStore[] = "/etc/quorrel/pub_store.dat";
 constexpr char kSerial[] = "WD-WCAV12345678";
 constexpr char kMachineId[] = "1234abcd5e6f708192a3b4c5d6e7f809\n";
 
-std::string Record(const std::string& serial, const std::string& mac, const std::string& hash) {
-  const auto field = [](const std::string& key, const std::string& value) {
-    return std::to_string(key.size()) + ":" + key + std::to_string(value.size()) + ":" + value;
-  };
-  return "d" + field("hash", hash) + field("mac", mac) + field("serial", serial) + "e";
-}
-
-std::string Encoded(std::string plain, uint32_t seed = kStoreSeed) {
-  uint32_t counter = 0;
-  FuzzyEncode(plain.data(), plain.size(), seed, counter);
-  return HexEncode(plain);
-}
-
-std::string Plain(const std::string& hex) {
-  std::string bytes = HexDecode(hex);
-  uint32_t state = kStoreSeed;
-  uint32_t counter = 0;
-  FuzzyDecode(bytes.data(), bytes.size(), state, counter);
-  return bytes;
-}
-
 class PeerIdTest : public testing::Test {
  protected:
   std::optional<std::string> Stored(const char* key) {
     return ReadProfileString(memory_.files, kStore, "peerid", key);
   }
-  std::string StoredRecord() { return Plain(Stored("computer").value_or("")); }
+  std::string StoredRecord() { return DecodeStoreText(Stored("computer").value_or("")); }
   void SetStore(const std::string& content) { memory_.files.contents()[kStore] = content; }
   void SetDiskSerial(const std::string& serial) { AddDisk(memory_, "sda", "device/serial", serial + "\n"); }
 
@@ -153,7 +134,7 @@ TEST_F(PeerIdTest, RecordsAreKeptWhileTheyFitTheMachine) {
   const std::string kept_mac = "0A0B0C0D0E0F";
   const TestAdapter current = {"eth0", 1, "00:11:22:aa:bb:cc"};
   const TestAdapter old = {"eth1", 2, "0a:0b:0c:0d:0e:0f"};
-  const std::string full = Encoded(Record("OLDSERIAL", kept_mac, "K7Q"));
+  const std::string full = EncodeStoreText(RecordText("OLDSERIAL", kept_mac, "K7Q"));
   struct {
     const char* name;
     std::optional<std::string> computer;  // the stored text
@@ -164,29 +145,29 @@ TEST_F(PeerIdTest, RecordsAreKeptWhileTheyFitTheMachine) {
     std::string serial, mac, hash;        // the record written
   } const cases[] = {
       {"fresh", std::nullopt, kSerial, false, {current}, {}, kSerial, "001122AABBCC", "59D"},
-      {"serial_matches_mac_gone", Encoded(Record(kSerial, kept_mac, "K7Q")), kSerial, false, {current}, {},
+      {"serial_matches_mac_gone", EncodeStoreText(RecordText(kSerial, kept_mac, "K7Q")), kSerial, false, {current}, {},
        kSerial, kept_mac, "K7Q"},
       {"new_disk_mac_present", full, kSerial, false, {current, old}, {}, kSerial, kept_mac, "K7Q"},
       {"both_changed", full, kSerial, false, {current}, {}, kSerial, "001122AABBCC", "K7Q"},
-      {"empty_serials_never_match", Encoded(Record("", kept_mac, "K7Q")), "", false, {current}, {}, "",
+      {"empty_serials_never_match", EncodeStoreText(RecordText("", kept_mac, "K7Q")), "", false, {current}, {}, "",
        "001122AABBCC", "K7Q"},
-      {"stored_broadcast_never_present", Encoded(Record("OLDSERIAL", "FFFFFFFFFFFF", "K7Q")), kSerial, false,
+      {"stored_broadcast_never_present", EncodeStoreText(RecordText("OLDSERIAL", "FFFFFFFFFFFF", "K7Q")), kSerial, false,
        {{"eth9", 1, "ff:ff:ff:ff:ff:ff"}, current}, {}, kSerial, "001122AABBCC", "K7Q"},
-      {"stored_vm_host_never_present", Encoded(Record("OLDSERIAL", "005056C00001", "K7Q")), kSerial, false,
+      {"stored_vm_host_never_present", EncodeStoreText(RecordText("OLDSERIAL", "005056C00001", "K7Q")), kSerial, false,
        {{"vmnet1", 1, "00:50:56:c0:00:01"}, current}, {}, kSerial, "001122AABBCC", "K7Q"},
-      {"short_mac_replaced", Encoded(Record("OLDSERIAL", "0A0B", "K7Q")), kSerial, false, {current}, {}, kSerial,
+      {"short_mac_replaced", EncodeStoreText(RecordText("OLDSERIAL", "0A0B", "K7Q")), kSerial, false, {current}, {}, kSerial,
        "001122AABBCC", "K7Q"},
-      {"missing_hash_from_serial", Encoded(Record("OLDSERIAL", kept_mac, "")), kSerial, false, {current, old}, {},
+      {"missing_hash_from_serial", EncodeStoreText(RecordText("OLDSERIAL", kept_mac, "")), kSerial, false, {current, old}, {},
        kSerial, kept_mac, "59D"},
-      {"string_entries_only", Encoded("d4:hashi5e3:mac12:" + kept_mac + "6:serial15:WD-WCAV12345678e"), kSerial,
+      {"string_entries_only", EncodeStoreText("d4:hashi5e3:mac12:" + kept_mac + "6:serial15:WD-WCAV12345678e"), kSerial,
        false, {current}, {}, kSerial, kept_mac, "59D"},
       {"truncated_after_mac_uses_what_was_read", full.substr(0, 2 * 34), kSerial, false, {current, old}, {},
        kSerial, kept_mac, "K7Q"},
       {"truncated_in_first_entry", full.substr(0, 20), kSerial, false, {old}, {}, kSerial, kept_mac, "59D"},
       {"not_hex", std::string("not hex at all"), kSerial, false, {current}, {}, kSerial, "001122AABBCC", "59D"},
-      {"wrong_seed", Encoded(Record(kSerial, kept_mac, "K7Q"), 0x12345678), kSerial, false, {current}, {},
+      {"wrong_seed", EncodedWithSeed(RecordText(kSerial, kept_mac, "K7Q"), 0x12345678), kSerial, false, {current}, {},
        kSerial, "001122AABBCC", "59D"},
-      {"not_a_dictionary", Encoded("l12:0A0B0C0D0E0Fe"), kSerial, false, {current}, {}, kSerial, "001122AABBCC",
+      {"not_a_dictionary", EncodeStoreText("l12:0A0B0C0D0E0Fe"), kSerial, false, {current}, {}, kSerial, "001122AABBCC",
        "59D"},
       {"volume_serial_for_both", std::nullopt, "", true, {}, {}, "CDAB34120000", "CDAB34120000", "XE1"},
       {"disk_serial_before_volume_serial", std::nullopt, kSerial, true, {}, {}, kSerial, "CDAB34120000", "59D"},
@@ -202,7 +183,7 @@ TEST_F(PeerIdTest, RecordsAreKeptWhileTheyFitTheMachine) {
 
     EXPECT_EQ(GeneratePeerId(memory.platform), c.mac + c.hash + "1") << c.name;
     const auto computer = ReadProfileString(memory.files, kStore, "peerid", "computer");
-    EXPECT_EQ(Plain(computer.value_or("")), Record(c.serial, c.mac, c.hash)) << c.name;
+    EXPECT_EQ(DecodeStoreText(computer.value_or("")), RecordText(c.serial, c.mac, c.hash)) << c.name;
     EXPECT_EQ(ReadProfileString(memory.files, kStore, "peerid", "rand").has_value(), !c.draws.empty()) << c.name;
   }
 }
@@ -212,7 +193,7 @@ TEST_F(PeerIdTest, RecordMatchesItsKnownText) {
   AddAdapter(memory_, {"eth0", 1, "00:11:22:aa:bb:cc"});
   EXPECT_EQ(GeneratePeerId(memory_.platform), "001122AABBCC59D1");
   EXPECT_EQ(StoredRecord(), "d4:hash3:59D3:mac12:001122AABBCC6:serial15:WD-WCAV12345678e");
-  EXPECT_EQ(Stored("computer"), Encoded("d4:hash3:59D3:mac12:001122AABBCC6:serial15:WD-WCAV12345678e"));
+  EXPECT_EQ(Stored("computer"), EncodeStoreText("d4:hash3:59D3:mac12:001122AABBCC6:serial15:WD-WCAV12345678e"));
   EXPECT_EQ(Stored("rand"), std::nullopt);
 }
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "peerid/fuzzy_codec.h"
-#include "peerid/hex_codec.h"
+#include "peerid/store_text.h"
+#include "peerid/test_record.h"
 #include "tests/e2e/host_process.h"
 
 namespace zq {
@@ -26,20 +26,6 @@ struct Adapter {
   bool has_device = true;
   int type = 1;
 };
-
-std::string Record(const std::string& serial, const std::string& mac, const std::string& hash) {
-  const auto field = [](const std::string& key, const std::string& value) {
-    return std::to_string(key.size()) + ":" + key + std::to_string(value.size()) + ":" + value;
-  };
-  return "d" + field("hash", hash) + field("mac", mac) + field("serial", serial) + "e";
-}
-
-// A record as the store holds it.
-std::string Encoded(std::string plain, uint32_t seed = kStoreSeed) {
-  uint32_t counter = 0;
-  FuzzyEncode(plain.data(), plain.size(), seed, counter);
-  return HexEncode(plain);
-}
 
 void Symlink(const std::string& target, const std::string& link) {
   std::filesystem::create_directory_symlink(target, link);
@@ -110,11 +96,7 @@ class Machine {
 
   // The plain record of the store.
   std::string StoredRecord(const std::string& store = kSharedStore) const {
-    std::string bytes = HexDecode(Stored("computer", store).value_or(""));
-    uint32_t state = kStoreSeed;
-    uint32_t counter = 0;
-    FuzzyDecode(bytes.data(), bytes.size(), state, counter);
-    return bytes;
+    return DecodeStoreText(Stored("computer", store).value_or(""));
   }
 
  private:
@@ -159,11 +141,11 @@ TEST(PeerIdE2eTest, RandomSuffixIsStoredForTheNextProcess) {
   RunHost(tree);
   const std::string suffix = machine.Stored("rand").value_or("");
   EXPECT_TRUE(IsBase36Triplet(suffix)) << suffix;
-  EXPECT_EQ(machine.StoredRecord(), Record("", "001122AABBCC", suffix));
+  EXPECT_EQ(machine.StoredRecord(), RecordText("", "001122AABBCC", suffix));
 
   machine.SetStore("[peerid]\nrand=" + suffix + "\n");  // the record gone, the suffix kept
   RunHost(tree);
-  EXPECT_EQ(machine.StoredRecord(), Record("", "001122AABBCC", suffix));
+  EXPECT_EQ(machine.StoredRecord(), RecordText("", "001122AABBCC", suffix));
   EXPECT_EQ(machine.Stored("rand"), suffix);
 }
 
@@ -173,7 +155,7 @@ TEST(PeerIdE2eTest, EmptyRandGivesZZZ) {
   machine.AddAdapter(kEthernet);
   machine.SetStore("[peerid]\nrand=\n");
   RunHost(tree);
-  EXPECT_EQ(machine.StoredRecord(), Record("", "001122AABBCC", "ZZZ"));
+  EXPECT_EQ(machine.StoredRecord(), RecordText("", "001122AABBCC", "ZZZ"));
   EXPECT_EQ(machine.Stored("rand"), "");
 }
 
@@ -183,7 +165,7 @@ TEST(PeerIdE2eTest, SystemStoreRandWhenTheSharedHasNone) {
   machine.AddAdapter(kEthernet);
   machine.SetFile("/etc/quorrel/pub_store.dat", "[peerid]\nrand=Q2X\n");
   RunHost(tree);
-  EXPECT_EQ(machine.StoredRecord(), Record("", "001122AABBCC", "Q2X"));
+  EXPECT_EQ(machine.StoredRecord(), RecordText("", "001122AABBCC", "Q2X"));
   EXPECT_EQ(machine.Stored("rand"), std::nullopt);
 }
 
@@ -195,23 +177,23 @@ TEST(PeerIdE2eTest, StoredRecordKeptWhileItFitsTheMachine) {
     std::vector<Adapter> adapters;
     std::string written;
   } const cases[] = {
-      {"serial_matches_mac_gone", Record(kSerial, "0A0B0C0D0E0F", "K7Q"), {kEthernet},
-       Record(kSerial, "0A0B0C0D0E0F", "K7Q")},
-      {"new_disk_mac_present", Record("OLDSERIAL", "0A0B0C0D0E0F", "K7Q"), {kEthernet, old_card},
-       Record(kSerial, "0A0B0C0D0E0F", "K7Q")},
-      {"both_changed", Record("OLDSERIAL", "0A0B0C0D0E0F", "K7Q"), {kEthernet},
-       Record(kSerial, "001122AABBCC", "K7Q")},
-      {"broadcast_never_present", Record("OLDSERIAL", "FFFFFFFFFFFF", "K7Q"),
-       {{"eth1", 1, "ff:ff:ff:ff:ff:ff"}, kEthernet}, Record(kSerial, "001122AABBCC", "K7Q")},
-      {"vm_host_never_present", Record("OLDSERIAL", "005056C00001", "K7Q"),
-       {{"vmnet1", 1, "00:50:56:c0:00:01"}, kEthernet}, Record(kSerial, "001122AABBCC", "K7Q")},
+      {"serial_matches_mac_gone", RecordText(kSerial, "0A0B0C0D0E0F", "K7Q"), {kEthernet},
+       RecordText(kSerial, "0A0B0C0D0E0F", "K7Q")},
+      {"new_disk_mac_present", RecordText("OLDSERIAL", "0A0B0C0D0E0F", "K7Q"), {kEthernet, old_card},
+       RecordText(kSerial, "0A0B0C0D0E0F", "K7Q")},
+      {"both_changed", RecordText("OLDSERIAL", "0A0B0C0D0E0F", "K7Q"), {kEthernet},
+       RecordText(kSerial, "001122AABBCC", "K7Q")},
+      {"broadcast_never_present", RecordText("OLDSERIAL", "FFFFFFFFFFFF", "K7Q"),
+       {{"eth1", 1, "ff:ff:ff:ff:ff:ff"}, kEthernet}, RecordText(kSerial, "001122AABBCC", "K7Q")},
+      {"vm_host_never_present", RecordText("OLDSERIAL", "005056C00001", "K7Q"),
+       {{"vmnet1", 1, "00:50:56:c0:00:01"}, kEthernet}, RecordText(kSerial, "001122AABBCC", "K7Q")},
   };
   for (const auto& c : cases) {
     HostTree tree;
     Machine machine(tree);
     for (const Adapter& adapter : c.adapters) machine.AddAdapter(adapter);
     machine.AddDisk("sda", kSerial);
-    machine.SetStore("[peerid]\ncomputer=" + Encoded(c.stored) + "\n");
+    machine.SetStore("[peerid]\ncomputer=" + EncodeStoreText(c.stored) + "\n");
     RunHost(tree);
     EXPECT_EQ(machine.StoredRecord(), c.written) << c.name;
   }
@@ -242,7 +224,7 @@ TEST(PeerIdE2eTest, AdaptersChosenByDescriptionAndAddress) {
     for (const Adapter& adapter : c.adapters) machine.AddAdapter(adapter);
     machine.AddDisk("sda", kSerial);
     RunHost(tree);
-    EXPECT_EQ(machine.StoredRecord(), Record(kSerial, c.mac, "59D")) << c.name;
+    EXPECT_EQ(machine.StoredRecord(), RecordText(kSerial, c.mac, "59D")) << c.name;
   }
 }
 
@@ -253,9 +235,9 @@ TEST(PeerIdE2eTest, MachineIdStandsInForAdaptersAndDisk) {
     bool disk;
     std::string written;
   } const cases[] = {
-      {"sixteen_adapters", 16, true, Record(kSerial, "020000000001", "59D")},
-      {"seventeen_adapters", 17, true, Record(kSerial, "CDAB34120000", "59D")},
-      {"no_adapter_no_disk", 0, false, Record("CDAB34120000", "CDAB34120000", "XE1")},
+      {"sixteen_adapters", 16, true, RecordText(kSerial, "020000000001", "59D")},
+      {"seventeen_adapters", 17, true, RecordText(kSerial, "CDAB34120000", "59D")},
+      {"no_adapter_no_disk", 0, false, RecordText("CDAB34120000", "CDAB34120000", "XE1")},
   };
   for (const auto& c : cases) {
     HostTree tree;
@@ -271,13 +253,13 @@ TEST(PeerIdE2eTest, MachineIdStandsInForAdaptersAndDisk) {
 }
 
 TEST(PeerIdE2eTest, GarbageInTheStoreIsReplaced) {
-  const std::string record = Encoded(Record("OLDSERIAL", "0A0B0C0D0E0F", "K7Q"));
+  const std::string record = EncodeStoreText(RecordText("OLDSERIAL", "0A0B0C0D0E0F", "K7Q"));
   struct {
     const char* name;
     std::string store;
   } const cases[] = {
       {"not_hex", "[peerid]\ncomputer=this is not a record\n"},
-      {"wrong_seed", "[peerid]\ncomputer=" + Encoded(Record(kSerial, "0A0B0C0D0E0F", "K7Q"), 1) + "\n"},
+      {"wrong_seed", "[peerid]\ncomputer=" + EncodedWithSeed(RecordText(kSerial, "0A0B0C0D0E0F", "K7Q"), 1) + "\n"},
       {"truncated", "[peerid]\ncomputer=" + record.substr(0, 20) + "\n"},
       {"long", "[peerid]\ncomputer=" + std::string(100000, 'F') + "\n"},
       {"binary", std::string("\0\xFF\n[\x01]\n=\r\r\n", 10)},
@@ -289,7 +271,7 @@ TEST(PeerIdE2eTest, GarbageInTheStoreIsReplaced) {
     machine.AddDisk("sda", kSerial);
     machine.SetStore(c.store);
     RunHost(tree);
-    EXPECT_EQ(machine.StoredRecord(), Record(kSerial, "001122AABBCC", "59D")) << c.name;
+    EXPECT_EQ(machine.StoredRecord(), RecordText(kSerial, "001122AABBCC", "59D")) << c.name;
   }
 }
 
@@ -301,7 +283,7 @@ TEST(PeerIdE2eTest, StoreInTmpWhenVarLibCannotBeMade) {
   WriteFile(machine.Path("var"), "a file where the folder would be");
   RunHost(tree);
   const std::string tmp_store = "/tmp/Quorrel Network/DoravadeDev/pub_store.dat";
-  EXPECT_EQ(machine.StoredRecord(tmp_store), Record(kSerial, "001122AABBCC", "59D"));
+  EXPECT_EQ(machine.StoredRecord(tmp_store), RecordText(kSerial, "001122AABBCC", "59D"));
 }
 
 }  // namespace
