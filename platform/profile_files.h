@@ -5,6 +5,7 @@
 #ifndef ZQ_PLATFORM_PROFILE_FILES_H_
 #define ZQ_PLATFORM_PROFILE_FILES_H_
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,14 @@ std::optional<std::string> ReadProfileString(Files& files, const std::string& pa
 // the value cannot be written as one line, or the write fails.
 bool WriteProfileString(Files& files, const std::string& path, std::string_view section,
                         std::string_view key, std::string_view value);
+
+// Writes `value` only if `still_wanted` agrees, asked with the key's value
+// (nullopt when missing) as it is under the writers' lock: a write decided
+// on an earlier read does not overwrite what another process wrote since.
+// False when nothing was written.
+bool WriteProfileStringIf(Files& files, const std::string& path, std::string_view section,
+                          std::string_view key, std::string_view value,
+                          const std::function<bool(const std::optional<std::string>& stored)>& still_wanted);
 
 }  // namespace zq
 

@@ -22,17 +22,36 @@ std::optional<std::string> IniFile::Find(std::u16string_view section, std::u16st
   return ReadProfileString(platform_.files, path_, section8, key8);
 }
 
-std::u16string IniFile::Read(std::u16string_view section, std::u16string_view key) {
-  std::u16string value =
-      Utf8ToWide(Find(section, key).value_or(""));
+namespace {
+
+// A stored value as the accessors see it: up to its first NUL, at most
+// kMaxIniValueUnits units.
+std::u16string AsRead(const std::optional<std::string>& stored) {
+  std::u16string value = Utf8ToWide(stored.value_or(""));
   value = value.substr(0, value.find(u'\0'));
   if (value.size() > kMaxIniValueUnits) value.resize(kMaxIniValueUnits);
   return value;
 }
 
+bool Always(std::u16string_view) { return true; }
+
+}  // namespace
+
+std::u16string IniFile::Read(std::u16string_view section, std::u16string_view key) {
+  return AsRead(Find(section, key));
+}
+
 bool IniFile::Write(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  return WriteIf(section, key, value, Always);
+}
+
+bool IniFile::WriteIf(std::u16string_view section, std::u16string_view key, std::u16string_view value,
+                      const std::function<bool(std::u16string_view stored)>& still_wanted) {
   const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key), value8 = WideToUtf8(value);
-  if (!WriteProfileString(platform_.files, path_, section8, key8, value8)) return false;
+  if (!WriteProfileStringIf(platform_.files, path_, section8, key8, value8,
+                            [&](const std::optional<std::string>& stored) { return still_wanted(AsRead(stored)); })) {
+    return false;
+  }
   if (snapshot_) {
     snapshot_ = ProfileText::WithValue(*snapshot_, section8, key8, value8);
     snapshot_parsed_ = ProfileText(snapshot_.value_or(""));
@@ -49,7 +68,8 @@ std::u16string ReadIniString(IniFile& file, std::u16string_view section, std::u1
                              std::u16string_view default_value) {
   std::u16string value = file.Read(section, key);
   if (value.empty() && !default_value.empty()) {
-    file.Write(section, key, default_value);
+    // Unless another process has stored a value since it was read.
+    file.WriteIf(section, key, default_value, [](std::u16string_view stored) { return stored.empty(); });
     return std::u16string(default_value);
   }
   return value;
@@ -59,7 +79,8 @@ uint32_t ReadIniUInt(IniFile& file, std::u16string_view section, std::u16string_
                      uint32_t default_value) {
   const std::u16string text = file.Read(section, key);
   if (text.empty()) {
-    WriteIniUInt(file, section, key, default_value);
+    file.WriteIf(section, key, Utf8ToWide(std::to_string(default_value)),
+                 [](std::u16string_view stored) { return stored.empty(); });
     return default_value;
   }
   return static_cast<uint32_t>(ParseDecimalInt(text));

@@ -5,6 +5,7 @@
 #define ZQ_POLICY_INI_ACCESS_H_
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ class IniFile {
   // False when the file cannot be written (no folder, say) or the value
   // does not fit on one line.
   bool Write(std::u16string_view section, std::u16string_view key, std::u16string_view value);
+  // Writes only while the stored value, read as Read reads it, still
+  // satisfies `still_wanted` at the moment of writing.
+  bool WriteIf(std::u16string_view section, std::u16string_view key, std::u16string_view value,
+               const std::function<bool(std::u16string_view stored)>& still_wanted);
 
   // The key names `section` holds now, lowered.
   std::vector<std::string> KeyNames(std::u16string_view section);

@@ -48,6 +48,14 @@ TEST_F(IniAccessTest, SnapshotReadsOnceAndWritesThrough) {
   EXPECT_EQ(snapshot.Read(u"s", u"count"), u"0");
 }
 
+TEST_F(IniAccessTest, DefaultsNeverOverwriteAValueStoredSinceTheRead) {
+  IniFile snapshot = IniFile::Snapshot(memory_.platform, u"/bho/a.ini");  // sees no keys
+  content() = "[Monitor]\nText=set by another host\nNumber=5\n";
+  EXPECT_EQ(ReadIniString(snapshot, u"Monitor", u"Text", u"dflt"), u"dflt");
+  EXPECT_EQ(ReadIniUInt(snapshot, u"Monitor", u"Number", 1), 1u);
+  EXPECT_EQ(content(), "[Monitor]\nText=set by another host\nNumber=5\n");
+}
+
 TEST_F(IniAccessTest, WritesFailWithoutTheFolder) {
   IniFile file(memory_.platform, u"/missing/a.ini");
   EXPECT_FALSE(WriteIniString(file, u"s", u"k", u"v"));

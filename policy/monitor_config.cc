@@ -40,7 +40,8 @@ std::u16string ReadConfigSiteList(Platform& platform) {
   std::u16string value = ReadIniString(config, u"Monitor", u"FilterSitesForUI", kSingleWebmailPattern);
   if (value == kLegacySiteList) {
     value = kSingleWebmailPattern;
-    WriteIniString(config, u"Monitor", u"FilterSitesForUI", kSingleWebmailPattern);
+    config.WriteIf(u"Monitor", u"FilterSitesForUI", kSingleWebmailPattern,
+                   [](std::u16string_view stored) { return stored == kLegacySiteList; });
   }
   return value;
 }

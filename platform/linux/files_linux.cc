@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 
 #include "platform/linux/files_linux.h"
@@ -41,24 +42,45 @@ class Descriptor {
 
 // Holds the exclusive lock of a folder. Every writer of this host locks the
 // folder of the file it writes, so the lock stays valid across the rename
-// that replaces the file itself.
+// that replaces the file itself. Holders keep it for milliseconds; a lock
+// held far longer (by a stuck or hostile process) fails the write instead
+// of hanging the host. Where the file system has no such locks (some
+// network mounts), writes go on unguarded but still atomic.
 class FolderLock {
  public:
   explicit FolderLock(const std::string& folder)
       : dir_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (!dir_.valid()) return;
-    int rc;
-    do {
-      rc = flock(dir_.get(), LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    locked_ = rc == 0;
+    for (int waited_ms = 0;; waited_ms += kRetryMs) {
+      if (flock(dir_.get(), LOCK_EX | LOCK_NB) == 0) break;
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) break;  // not supported here: go on unguarded
+      if (waited_ms >= kWaitMs) return;
+      usleep(kRetryMs * 1000);
+    }
+    usable_ = true;
   }
-  bool locked() const { return locked_; }  // released when the descriptor closes
+  bool usable() const { return usable_; }  // released when the descriptor closes
 
  private:
+  static constexpr int kWaitMs = 10000;
+  static constexpr int kRetryMs = 5;
+
   Descriptor dir_;
-  bool locked_ = false;
+  bool usable_ = false;
 };
+
+// The file a path names, through any symbolic links, so that a rewrite
+// replaces the file and keeps the link.
+std::string ResolvedPath(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return path;
+  std::string target = resolved;
+  free(resolved);
+  return target;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -74,7 +96,8 @@ enum class ReadOutcome { kRead, kMissing, kFailed };
 
 ReadOutcome ReadWhole(const std::string& path, std::string& content) {
   if (path.empty()) return ReadOutcome::kFailed;
-  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  // Non-blocking, so that a FIFO in the file's place cannot stall the host.
+  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) return errno == ENOENT ? ReadOutcome::kMissing : ReadOutcome::kFailed;
   struct stat info;
   if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadOutcome::kFailed;
@@ -90,6 +113,7 @@ ReadOutcome ReadWhole(const std::string& path, std::string& content) {
 }
 
 // Writes `content` to a fresh file beside `path` and renames it over `path`.
+// The new file keeps the permissions of the one it replaces.
 bool ReplaceAtomically(const std::string& path, const std::string& content) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOf(path);
@@ -103,7 +127,9 @@ bool ReplaceAtomically(const std::string& path, const std::string& content) {
   }
   Descriptor file(fd);
   if (!file.valid()) return false;
-  const bool written = WriteAll(file.get(), content) && fsync(file.get()) == 0;
+  struct stat old;
+  bool written = stat(path.c_str(), &old) != 0 || fchmod(file.get(), old.st_mode & 07777) == 0;
+  written = written && WriteAll(file.get(), content) && fsync(file.get()) == 0;
   if (!written || rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
@@ -121,19 +147,24 @@ std::optional<std::string> LinuxFiles::ReadFile(const std::string& path) {
 
 bool LinuxFiles::AppendToFile(const std::string& path, std::string_view text) {
   if (path.empty()) return false;
-  FolderLock lock(FolderOf(path));
-  if (!lock.locked()) return false;
-  Descriptor file(open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
-  return file.valid() && WriteAll(file.get(), text);
+  const std::string target = ResolvedPath(path);
+  FolderLock lock(FolderOf(target));
+  if (!lock.usable()) return false;
+  Descriptor file(open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+  struct stat info;
+  return file.valid() && fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && WriteAll(file.get(), text);
 }
 
 bool LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
   if (path.empty()) return false;
-  FolderLock lock(FolderOf(path));
-  if (!lock.locked()) return false;
+  const std::string target = ResolvedPath(path);
+  FolderLock lock(FolderOf(target));
+  if (!lock.usable()) return false;
   std::optional<std::string> current(std::in_place);
-  switch (ReadWhole(path, *current)) {
+  switch (ReadWhole(target, *current)) {
     case ReadOutcome::kRead:
+      // A file made read-only stays as it is, though its folder is writable.
+      if (access(target.c_str(), W_OK) != 0) return false;
       break;
     case ReadOutcome::kMissing:
       current.reset();
@@ -142,7 +173,7 @@ bool LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
       return false;
   }
   const std::optional<std::string> next = update(current);
-  return next && ReplaceAtomically(path, *next);
+  return next && ReplaceAtomically(target, *next);
 }
 
 }  // namespace zq

@@ -1,4 +1,10 @@
 // The black lists and switches, on the real executable and real files.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <thread>
 #include <set>
 #include <string>
@@ -172,6 +178,45 @@ TEST_F(HostSettingsTest, SwitchesPersistAndAreReadOnceAtStart) {
       << "a change by another program is not seen";
   EXPECT_EQ(host.Ask(Request("GetMoniterDynamicLinks")), Reply("GetMoniterDynamicLinks", "", kTrue));
   EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(HostSettingsTest, RewritesKeepLinksAndPermissions) {
+  const std::string real = tree_.root() + "/elsewhere";
+  WriteFile(real, "keep\ndrop\n");
+  chmod(real.c_str(), 0600);
+  std::filesystem::create_symlink(real, Path("BlackListPages"));
+  Host host(tree_);
+  EXPECT_EQ(Remove(host, "Page", "drop"), Reply("RemoveBlackListPage", "\"drop\"", kTrue));
+  EXPECT_EQ(Add(host, "Page", "more"), Reply("AddBlackListPage", "\"more\"", kTrue));
+  EXPECT_EQ(host.Finish(), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("BlackListPages")));
+  EXPECT_EQ(ReadFile(real), "keep\nmore\n");
+  struct stat info;
+  ASSERT_EQ(stat(real.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(HostSettingsTest, FifosInPlaceOfFilesNeverStallTheHost) {
+  for (const char* name : {"ChromeCfg", "BlackListPages", "BlackListWebsites"}) {
+    ASSERT_EQ(mkfifo(Path(name).c_str(), 0644), 0) << name;
+  }
+  Host host(tree_);
+  EXPECT_EQ(host.Ask(Request("GetPluginEnabled")), Reply("GetPluginEnabled", "", kTrue));
+  EXPECT_EQ(host.Ask(Request("GetBlackListPages")), Reply("GetBlackListPages", "", kFalse));
+  EXPECT_EQ(Add(host, "Page", "a"), Reply("AddBlackListPage", "\"a\"", kFalse));
+  EXPECT_EQ(Remove(host, "Website", "a"), Reply("RemoveBlackListWebsite", "\"a\"", kFalse));
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(HostSettingsTest, ALockHeldForeverFailsTheWriteInsteadOfHangingTheHost) {
+  const int folder = open(tree_.bho().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(folder, LOCK_EX), 0);
+  Host host(tree_);
+  EXPECT_EQ(Add(host, "Page", "a"), Reply("AddBlackListPage", "\"a\"", kFalse));
+  close(folder);
+  EXPECT_EQ(Add(host, "Page", "b"), Reply("AddBlackListPage", "\"b\"", kTrue));
+  EXPECT_EQ(host.Finish(), 1);
+  EXPECT_EQ(ReadFile(Path("BlackListPages")), "b\n");
 }
 
 TEST_F(HostSettingsTest, ConcurrentHostsLoseNoEntry) {

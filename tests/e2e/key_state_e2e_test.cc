@@ -65,6 +65,7 @@ class VirtualDisplay {
     return -1;
   }
   static void Release(pid_t holder) {
+    if (holder <= 0) return;
     kill(holder, SIGTERM);
     waitpid(holder, nullptr, 0);
   }
@@ -116,6 +117,7 @@ TEST_F(KeyStateTest, HeldControlKeySuspendsMonitoring) {
     EXPECT_EQ(MonitoringBecomes(host, "on"), "on") << key << " released";
   }
   const pid_t shift = display.HoldKey("Shift_L");
+  ASSERT_GT(shift, 0);
   usleep(300000);
   EXPECT_EQ(Monitoring(host), "on") << "only Control counts";
   VirtualDisplay::Release(shift);
