@@ -1,5 +1,6 @@
 #include "host/main_frame.h"
 
+#include <system_error>
 #include <thread>
 
 #include "host/reader_thread.h"
@@ -10,7 +11,12 @@ CZQExtChromeView::CZQExtChromeView(Platform& platform, BrowserChannel channel)
     : channel_(channel), settings_(platform) {}
 
 bool CZQExtChromeView::Create(CMainFrame& parent) {
-  std::thread reader(ReaderThreadProc, this);
+  std::thread reader;
+  try {
+    reader = std::thread(ReaderThreadProc, this);
+  } catch (const std::system_error&) {
+    return false;  // no conversation: the host exits with 0
+  }
   reader.join();
   parent.PostClose();
   return true;

@@ -19,7 +19,7 @@ class CZQExtChromeView {
   CZQExtChromeView(Platform& platform, BrowserChannel channel);
 
   // Starts the reader thread, waits for it to end, then asks `parent` to
-  // close. Always succeeds.
+  // close. False when the thread cannot be started.
   bool Create(CMainFrame& parent);
 
   CHostSettings& settings() { return settings_; }

@@ -58,9 +58,14 @@ void RunReadLoop(ByteSource& in, const PayloadHandler& handle) {
 }
 
 void ReaderThreadProc(CZQExtChromeView* view) {
-  RunReadLoop(view->channel().in, [view](std::string_view payload) {
-    return DispatchRequest(payload, view->settings(), view->channel().out);
-  });
+  try {
+    RunReadLoop(view->channel().in, [view](std::string_view payload) {
+      return DispatchRequest(payload, view->settings(), view->channel().out);
+    });
+  } catch (...) {
+    // Out of memory for a payload, say: the conversation ends as if the
+    // input had, and the host closes normally.
+  }
 }
 
 void SendReply(ByteSink& out, std::string_view text) {

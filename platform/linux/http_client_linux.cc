@@ -2,12 +2,21 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
 namespace zq {
 namespace {
 
 constexpr long kTimeoutSeconds = 60;
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// "http://host:port/" of an absolute URL.
+std::string Origin(const std::string& url) {
+  const size_t host = url.find("://");
+  const size_t path = url.find('/', host == std::string::npos ? 0 : host + 3);
+  return path == std::string::npos ? url + "/" : url.substr(0, path + 1);
+}
 
 }  // namespace
 
@@ -18,7 +27,11 @@ void LinuxHttpClient::Get(const std::string& url) {
   if (request == nullptr) return;
   curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
   headers = curl_slist_append(headers, "Pragma: no-cache");
-  curl_easy_setopt(request, CURLOPT_URL, url.c_str());
+  // The whole URL goes out as the request target, byte for byte: as a plain
+  // URL, libcurl would take a "#" for the start of a fragment and drop the
+  // rest of the query.
+  curl_easy_setopt(request, CURLOPT_URL, Origin(url).c_str());
+  curl_easy_setopt(request, CURLOPT_REQUEST_TARGET, url.c_str());
   curl_easy_setopt(request, CURLOPT_USERAGENT, "HTTP Downloader");
   curl_easy_setopt(request, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(request, CURLOPT_FRESH_CONNECT, 1L);

@@ -13,19 +13,27 @@ bool IsDown(Display* display, const char keymap[32], KeySym symbol) {
   return code != 0 && (keymap[code / 8] & (1 << (code % 8))) != 0;
 }
 
+// Xlib ends the process when the server goes away mid-query, unless the exit
+// is handed to a handler of ours. The connection is then left as it is:
+// nothing more may be asked of it.
+void NoteLostConnection(Display*, void* lost) { *static_cast<bool*>(lost) = true; }
+
+int IgnoreIOError(Display*) { return 0; }
+
 }  // namespace
 
 bool LinuxKeyState::IsControlKeyDown() {
   const char* name = std::getenv("DISPLAY");
   if (name == nullptr || *name == '\0') return false;
-  // One more try: a local connection is now and then reset while the
-  // server accepts it, and a display that is not there fails at once.
   Display* display = XOpenDisplay(name);
-  if (display == nullptr) display = XOpenDisplay(name);
   if (display == nullptr) return false;
+  XSetIOErrorHandler(IgnoreIOError);
+  bool lost = false;
+  XSetIOErrorExitHandler(display, NoteLostConnection, &lost);
   char keymap[32] = {};
   XQueryKeymap(display, keymap);
-  const bool down = IsDown(display, keymap, XK_Control_L) || IsDown(display, keymap, XK_Control_R);
+  const bool down = !lost && (IsDown(display, keymap, XK_Control_L) || IsDown(display, keymap, XK_Control_R));
+  if (lost) return false;
   XCloseDisplay(display);
   return down;
 }

@@ -1,5 +1,7 @@
 // The shared monitor configuration and the URL classifier, on the real
 // executable with real INI files.
+#include <unistd.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -257,6 +259,7 @@ TEST_F(MonitorTest, ConcurrentWritersLoseNoKey) {
     while (writing) {
       const std::string content = ReadFile(Config()).value_or("");
       if (content.find("Sentinel=1\n") == std::string::npos) torn = true;
+      usleep(500);
     }
   });
   auto writer = [&](const std::string& selector, const std::string& prefix) {

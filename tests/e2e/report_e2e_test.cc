@@ -35,7 +35,7 @@ TEST_F(StatisticsTest, SendsEachStatisticInPostingOrder) {
   Host host(tree_, {proxy.EnvironmentEntry()});
   const std::string posted[][2] = {
       {"1", R"("setup.zip")"}, {"2", R"("archive.tar.gz")"}, {"3", R"("no-dot")"},
-      {"-5", R"("ends.")"},    {"7", R"("a. %é&=?'/")"},     {R"("8")", R"("text source.zip")"},
+      {"-5", R"("ends.")"},    {"7", R"("a. %é&=#?'/")"},     {R"("8")", R"("text source.zip")"},
   };
   for (const auto& [source, name] : posted) host.ExpectNoReply(Stat(source, name));
   const std::vector<std::string> expected = {
@@ -43,7 +43,7 @@ TEST_F(StatisticsTest, SendsEachStatisticInPostingOrder) {
       kStatPrefix + "val1=2&val2=.gz&val3=&val4=",
       kStatPrefix + "val1=3&val2=&val3=&val4=",
       kStatPrefix + "val1=-5&val2=.&val3=&val4=",
-      kStatPrefix + "val1=7&val2=.%20%25%C3%A9&=?'/&val3=&val4=",
+      kStatPrefix + "val1=7&val2=.%20%25%C3%A9&=#?'/&val3=&val4=",
   };
   EXPECT_EQ(Targets(proxy.WaitForRequests(expected.size(), 20000)), expected);
   EXPECT_EQ(host.Finish(), 1);
@@ -95,6 +95,7 @@ TEST_F(StatisticsTest, AStalledEndpointDelaysExitByTenSecondsAtMost) {
   EXPECT_EQ(host.pipe().Wait(40000), 1);
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   RecordProperty("exit_wait_ms", static_cast<int>(waited.count()));
+  EXPECT_LT(waited.count(), 25000) << "the exit waits about ten seconds, not for the request";
 }
 
 class FeedbackTest : public testing::Test {
@@ -107,15 +108,16 @@ class FeedbackTest : public testing::Test {
   // A stand-in browser that records its arguments and its own pid, then
   // keeps running as a real browser would.
   void FakeBrowser(const std::string& path, const std::string& name) {
-    WriteFile(path, "#!/bin/sh\necho \"$@\" > \"$TMPDIR/" + name + ".args\"\necho $$ > \"$TMPDIR/" + name +
-                        ".pid\"\nexec /bin/sleep 30\n");
+    // The arguments file appears whole, by a rename, so a reader never sees it half written.
+    WriteFile(path, "#!/bin/sh\necho $$ > \"$TMPDIR/" + name + ".pid\"\necho \"$@\" > \"$TMPDIR/" + name +
+                        ".part\"\n/bin/mv \"$TMPDIR/" + name + ".part\" \"$TMPDIR/" + name +
+                        ".args\"\nexec /bin/sleep 30\n");
     chmod(path.c_str(), 0755);
   }
 
   std::string Launched(const std::string& name) {
     const std::string args = tree_.temp() + "/" + name + ".args";
-    for (int i = 0; i < 500 && !FileExists(args); ++i) usleep(10000);
-    usleep(20000);
+    for (int i = 0; i < 1000 && !FileExists(args); ++i) usleep(10000);
     return ReadFile(args).value_or("(not started)");
   }
 
