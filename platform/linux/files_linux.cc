@@ -70,11 +70,14 @@ class FolderLock {
   bool usable_ = false;
 };
 
-// The file a path names, through any symbolic links, so that a rewrite
-// replaces the file and keeps the link.
+// The file a path names, through a symbolic link, so that a rewrite replaces
+// the file and keeps the link. Only links of this user or of root are
+// followed: one planted by somebody else in a shared folder must not steer
+// a write into another file.
 std::string ResolvedPath(const std::string& path) {
   struct stat info;
   if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  if (info.st_uid != geteuid() && info.st_uid != 0) return path;
   char* resolved = realpath(path.c_str(), nullptr);
   if (resolved == nullptr) return path;
   std::string target = resolved;
@@ -150,7 +153,7 @@ bool LinuxFiles::AppendToFile(const std::string& path, std::string_view text) {
   const std::string target = ResolvedPath(path);
   FolderLock lock(FolderOf(target));
   if (!lock.usable()) return false;
-  Descriptor file(open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666));
+  Descriptor file(open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
   struct stat info;
   return file.valid() && fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && WriteAll(file.get(), text);
 }

@@ -38,6 +38,15 @@ std::optional<std::string> ReadProcFile(const std::string& path, size_t limit) {
   return text;
 }
 
+// A program updated while it runs has its file replaced; the link then names
+// the old file with this mark after it, and the file at that path is the new one.
+std::string WithoutDeletedMark(std::string path) {
+  constexpr std::string_view kDeleted = " (deleted)";
+  const size_t mark = path.size() - std::min(path.size(), kDeleted.size());
+  if (mark > 0 && std::string_view(path).substr(mark) == kDeleted) path.resize(mark);
+  return path;
+}
+
 std::optional<std::string> ReadLink(const std::string& path) {
   std::string target(256, '\0');
   for (;;) {
@@ -57,7 +66,7 @@ std::optional<std::string> ReadLink(const std::string& path) {
 uint32_t LinuxProcessInfo::CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
 std::string LinuxProcessInfo::ExecutablePath() {
-  std::string path = ReadLink("/proc/self/exe").value_or("");
+  std::string path = WithoutDeletedMark(ReadLink("/proc/self/exe").value_or(""));
   return path.empty() || path.front() != '/' ? "" : path;
 }
 
@@ -69,12 +78,8 @@ std::optional<uint32_t> LinuxProcessInfo::ParentProcessId(uint32_t pid) {
 
 std::optional<std::string> LinuxProcessInfo::ImageName(uint32_t pid) {
   if (std::optional<std::string> exe = ReadLink(ProcPath(pid, "exe")); exe && !exe->empty()) {
-    // A browser that was updated while it runs has its file replaced; the
-    // link then names the old file with this mark after it.
-    constexpr std::string_view kDeleted = " (deleted)";
-    const size_t mark = exe->size() - std::min(exe->size(), kDeleted.size());
-    if (mark > 0 && std::string_view(*exe).substr(mark) == kDeleted) exe->resize(mark);
-    return exe->substr(exe->rfind('/') + 1);
+    const std::string path = WithoutDeletedMark(*exe);
+    return path.substr(path.rfind('/') + 1);
   }
   // Kernel threads, zombies and other users' processes show no link.
   std::optional<std::string> comm = ReadProcFile(ProcPath(pid, "comm"), 256);
