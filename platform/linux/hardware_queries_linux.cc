@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/linux/read_link.h"
+
 namespace zq {
 namespace {
 
@@ -104,12 +106,7 @@ bool LinuxHardwareQueries::EntryExists(const std::string& path) {
   return lstat(path.c_str(), &info) == 0;
 }
 
-std::optional<std::string> LinuxHardwareQueries::LinkTarget(const std::string& path) {
-  char target[4096];
-  const ssize_t n = readlink(path.c_str(), target, sizeof target);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof target) return std::nullopt;
-  return std::string(target, static_cast<size_t>(n));
-}
+std::optional<std::string> LinuxHardwareQueries::LinkTarget(const std::string& path) { return ReadLink(path); }
 
 std::optional<std::string> LinuxHardwareQueries::AtaIdentify(const std::string& device) {
   const Device disk(device);

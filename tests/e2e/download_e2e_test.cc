@@ -16,10 +16,7 @@ std::string Request(const std::string& text) {
   Json::Value request;
   request["funcName"] = "DownLoadByQuorrel";
   request["paramters"].append(text);
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  compact["emitUTF8"] = true;
-  return Json::writeString(compact, request);
+  return CompactJson(request);
 }
 
 std::string AddTask(const std::string& url, const std::string& f2, const std::string& f3, const std::string& header,
@@ -30,10 +27,7 @@ std::string AddTask(const std::string& url, const std::string& f2, const std::st
                                  Json::Value(f4), Json::Value(f6), Json::Value(f5)}) {
     args.append(arg);
   }
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  compact["emitUTF8"] = true;
-  return "AddTask4" + Json::writeString(compact, args);
+  return "AddTask4" + CompactJson(args);
 }
 
 Calls Batch(const Calls& invoked) {

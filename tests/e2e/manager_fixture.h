@@ -13,6 +13,14 @@
 
 namespace zq {
 
+// One line of JSON, non-ASCII text as it is.
+inline std::string CompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder compact;
+  compact["indentation"] = "";
+  compact["emitUTF8"] = true;
+  return Json::writeString(compact, value);
+}
+
 inline void SetManagerVersion(const HostTree& tree, const std::string& version) {
   const std::string folder = tree.sysroot() + "/etc/quorrel/registry";
   MakeFolders(folder);
@@ -41,9 +49,6 @@ inline std::vector<std::string> AgentCalls(const HostTree& tree) {
   std::vector<std::string> calls;
   std::istringstream log(ReadFile(AgentLogPath(tree)).value_or(""));
   std::string line;
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  compact["emitUTF8"] = true;
   while (std::getline(log, line)) {
     Json::Value entry;
     Json::Reader().parse(line, entry);
@@ -54,7 +59,7 @@ inline std::vector<std::string> AgentCalls(const HostTree& tree) {
       Json::Value declared(Json::arrayValue);
       const Json::Value& received = entry["received"];
       for (Json::ArrayIndex i = received.size(); i > 0; --i) declared.append(received[i - 1]);
-      calls.push_back(entry["method"].asString() + Json::writeString(compact, declared));
+      calls.push_back(entry["method"].asString() + CompactJson(declared));
     } else {
       calls.push_back(call);
     }
