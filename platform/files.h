@@ -32,7 +32,8 @@ class Files {
   // Under the folder's lock: reads the file, asks `update` for its new
   // content and replaces the file atomically. False when the folder does not
   // exist, the file exists but cannot be read, `update` declines, or the
-  // replacement fails; the file is then unchanged.
+  // replacement fails; the file is then unchanged. A file that already holds
+  // the new content is left as it is.
   virtual bool UpdateFile(const std::string& path, const Update& update) = 0;
 };
 

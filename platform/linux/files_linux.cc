@@ -176,7 +176,11 @@ bool LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
       return false;
   }
   const std::optional<std::string> next = update(current);
-  return next && ReplaceAtomically(target, *next);
+  if (!next) return false;
+  // Content that is already there costs no rewrite: start-up saves the
+  // peer record, unchanged, in every host process.
+  if (current == next) return true;
+  return ReplaceAtomically(target, *next);
 }
 
 }  // namespace zq

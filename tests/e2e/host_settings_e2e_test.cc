@@ -196,6 +196,17 @@ TEST_F(HostSettingsTest, RewritesKeepLinksAndPermissions) {
   EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
+TEST_F(HostSettingsTest, UnchangedContentIsNotRewritten) {
+  WriteFile(Path("ChromeCfg"), "0");
+  struct stat before, after;
+  ASSERT_EQ(stat(Path("ChromeCfg").c_str(), &before), 0);
+  Host host(tree_);
+  host.ExpectNoReply(Request("SetPluginEnabled", "false"));
+  EXPECT_EQ(host.Finish(), 1);
+  ASSERT_EQ(stat(Path("ChromeCfg").c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "the same file, not a replacement";
+}
+
 TEST_F(HostSettingsTest, FifosInPlaceOfFilesNeverStallTheHost) {
   for (const char* name : {"ChromeCfg", "BlackListPages", "BlackListWebsites"}) {
     ASSERT_EQ(mkfifo(Path(name).c_str(), 0644), 0) << name;
