@@ -8,69 +8,126 @@
 #include "report/stat_reporter.h"
 
 namespace zq {
+namespace {
 
-std::string TextAt(const Json::Value& params, Json::ArrayIndex index) {
-  return params[index].asString();
+bool RunGetQuorrelInfo(CommandContext& context, const Json::Value&, HandlerOutput& output) {
+  std::string manager_version, peer_id, os_version, native_version, parent_process;
+  const bool succeeded = GetQuorrelInfo(context.host.platform, manager_version, peer_id, os_version,
+                                        native_version, parent_process);
+  output.result_members = {{"quorrelVersion", manager_version}, {"peerId", peer_id},
+                           {"osVersion", os_version},           {"nativeVersion", native_version},
+                           {"parentProcess", parent_process}};
+  return succeeded;
 }
+
+bool RunGetPluginEnabled(CommandContext& context, const Json::Value&, HandlerOutput&) {
+  return context.settings.GetPluginEnabled();
+}
+
+bool RunGetIsMonitorProtocol(CommandContext& context, const Json::Value& params, HandlerOutput& output) {
+  return GetIsMonitorProtocol(context.host.platform, context.host.monitor_filter, TextAt(params, 0), output.flag);
+}
+
+bool RunGetFiters(CommandContext& context, const Json::Value& params, HandlerOutput& output) {
+  return GetFiters(context.host.platform, TextAt(params, 0), output.text);
+}
+
+bool RunSetFilters(CommandContext& context, const Json::Value& params, HandlerOutput& output) {
+  output.text = TextAt(params, 1);
+  return SetFilters(context.host.platform, TextAt(params, 0), output.text);
+}
+
+bool RunGetBlackListWebsites(CommandContext& context, const Json::Value&, HandlerOutput& output) {
+  return context.settings.GetBlackListWebsites(output.entries);
+}
+
+bool RunGetBlackListPages(CommandContext& context, const Json::Value&, HandlerOutput& output) {
+  return context.settings.GetBlackListPages(output.entries);
+}
+
+bool RunFeedback(CommandContext& context, const Json::Value&, HandlerOutput&) {
+  return Feedback(context.host.platform);
+}
+
+bool RunAddBlackListPage(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return context.settings.AddBlackListPage(TextAt(params, 0));
+}
+
+bool RunRemoveBlackListPage(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return context.settings.RemoveBlackListPage(TextAt(params, 0));
+}
+
+bool RunAddBlackListWebsite(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return context.settings.AddBlackListWebsite(TextAt(params, 0));
+}
+
+bool RunRemoveBlackListWebsite(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return context.settings.RemoveBlackListWebsite(TextAt(params, 0));
+}
+
+bool RunSetPluginEnabled(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return context.settings.SetPluginEnabled(FlagAt(params, 0));
+}
+
+bool RunIsMoniterURL(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return IsMoniterURL(context.host.monitor_filter, TextAt(params, 0), TextAt(params, 1));
+}
+
+bool RunSendBhoLaunchSourceStat(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return SendBhoLaunchSourceStat(context.host.platform, context.host.stat_reporter, IntegerAt(params, 0),
+                                 TextAt(params, 1));
+}
+
+bool RunDownLoadByQuorrel(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return DownLoadByQuorrel(context.host.platform, TextAt(params, 0));
+}
+
+bool RunIsDownloadURL(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return IsDownloadURL(context.host.monitor_filter, TextAt(params, 0), TextAt(params, 1), TextAt(params, 2));
+}
+
+bool RunGetMoniterDynamicLinks(CommandContext& context, const Json::Value&, HandlerOutput&) {
+  return context.settings.GetMoniterDynamicLinks();
+}
+
+bool RunSetMoniterDynamicLinks(CommandContext& context, const Json::Value& params, HandlerOutput&) {
+  return context.settings.SetMoniterDynamicLinks(FlagAt(params, 0));
+}
+
+bool RunChromeQuit(CommandContext&, const Json::Value&, HandlerOutput&) { return true; }
+
+}  // namespace
+
+std::string TextAt(const Json::Value& params, Json::ArrayIndex index) { return params[index].asString(); }
 
 bool FlagAt(const Json::Value& params, Json::ArrayIndex index) { return params[index].asBool(); }
 
 int IntegerAt(const Json::Value& params, Json::ArrayIndex index) { return params[index].asInt(); }
 
 const std::vector<CommandRow>& CommandTable() {
-  using P = const Json::Value&;
-  using O = HandlerOutput&;
-  using S = CHostSettings&;
+  constexpr bool kReadsParams = true;
+  constexpr bool kNoParams = false;
   static const std::vector<CommandRow> table = {
-      {"GetQuorrelInfo", false, ReplyKind::kInfo,
-       [](S s, P, O o) {
-         std::string manager_version, peer_id, os_version, native_version, parent_process;
-         const bool succeeded =
-             GetQuorrelInfo(s.platform(), manager_version, peer_id, os_version, native_version, parent_process);
-         o.result_members = {{"quorrelVersion", manager_version}, {"peerId", peer_id},
-                             {"osVersion", os_version},           {"nativeVersion", native_version},
-                             {"parentProcess", parent_process}};
-         return succeeded;
-       }},
-      {"GetPluginEnabled", false, ReplyKind::kRetVal,
-       [](S s, P, O) { return s.GetPluginEnabled(); }},
-      {"GetIsMonitorProtocol", true, ReplyKind::kBoolValue,
-       [](S s, P p, O o) { return GetIsMonitorProtocol(s.platform(), TextAt(p, 0), o.flag); }},
-      {"GetFiters", true, ReplyKind::kTextValue,
-       [](S s, P p, O o) { return GetFiters(s.platform(), TextAt(p, 0), o.text); }},
-      {"SetFilters", true, ReplyKind::kTextValue,
-       [](S s, P p, O o) {
-         o.text = TextAt(p, 1);
-         return SetFilters(s.platform(), TextAt(p, 0), o.text);
-       }},
-      {"GetBlackListWebsites", false, ReplyKind::kBlackList,
-       [](S s, P, O o) { return s.GetBlackListWebsites(o.entries); }},
-      {"GetBlackListPages", false, ReplyKind::kBlackList,
-       [](S s, P, O o) { return s.GetBlackListPages(o.entries); }},
-      {"Feedback", false, ReplyKind::kRetVal, [](S s, P, O) { return Feedback(s.platform()); }},
-      {"AddBlackListPage", true, ReplyKind::kRetVal,
-       [](S s, P p, O) { return s.AddBlackListPage(TextAt(p, 0)); }},
-      {"RemoveBlackListPage", true, ReplyKind::kRetVal,
-       [](S s, P p, O) { return s.RemoveBlackListPage(TextAt(p, 0)); }},
-      {"AddBlackListWebsite", true, ReplyKind::kRetVal,
-       [](S s, P p, O) { return s.AddBlackListWebsite(TextAt(p, 0)); }},
-      {"RemoveBlackListWebsite", true, ReplyKind::kRetVal,
-       [](S s, P p, O) { return s.RemoveBlackListWebsite(TextAt(p, 0)); }},
-      {"SetPluginEnabled", true, ReplyKind::kNoReply,
-       [](S s, P p, O) { return s.SetPluginEnabled(FlagAt(p, 0)); }},
-      {"IsMoniterURL", true, ReplyKind::kRetVal,
-       [](S s, P p, O) { return IsMoniterURL(s.platform(), TextAt(p, 0), TextAt(p, 1)); }},
-      {"SendBhoLaunchSourceStat", true, ReplyKind::kNoReply,
-       [](S s, P p, O) { return SendBhoLaunchSourceStat(s.platform(), IntegerAt(p, 0), TextAt(p, 1)); }},
-      {"DownLoadByQuorrel", true, ReplyKind::kNoReply,
-       [](S s, P p, O) { return DownLoadByQuorrel(s.platform(), TextAt(p, 0)); }},
-      {"IsDownloadURL", true, ReplyKind::kRetVal,
-       [](S s, P p, O) { return IsDownloadURL(s.platform(), TextAt(p, 0), TextAt(p, 1), TextAt(p, 2)); }},
-      {"GetMoniterDynamicLinks", false, ReplyKind::kRetVal,
-       [](S s, P, O) { return s.GetMoniterDynamicLinks(); }},
-      {"SetMoniterDynamicLinks", true, ReplyKind::kNoReply,
-       [](S s, P p, O) { return s.SetMoniterDynamicLinks(FlagAt(p, 0)); }},
-      {"ChromeQuit", false, ReplyKind::kStopReading, [](S, P, O) { return true; }},
+      {"GetQuorrelInfo", kNoParams, RunGetQuorrelInfo, InfoReply},
+      {"GetPluginEnabled", kNoParams, RunGetPluginEnabled, RetValReply},
+      {"GetIsMonitorProtocol", kReadsParams, RunGetIsMonitorProtocol, BoolValueReply},
+      {"GetFiters", kReadsParams, RunGetFiters, TextValueReply},
+      {"SetFilters", kReadsParams, RunSetFilters, TextValueReply},
+      {"GetBlackListWebsites", kNoParams, RunGetBlackListWebsites, BlackListReply},
+      {"GetBlackListPages", kNoParams, RunGetBlackListPages, BlackListReply},
+      {"Feedback", kNoParams, RunFeedback, RetValReply},
+      {"AddBlackListPage", kReadsParams, RunAddBlackListPage, RetValReply},
+      {"RemoveBlackListPage", kReadsParams, RunRemoveBlackListPage, RetValReply},
+      {"AddBlackListWebsite", kReadsParams, RunAddBlackListWebsite, RetValReply},
+      {"RemoveBlackListWebsite", kReadsParams, RunRemoveBlackListWebsite, RetValReply},
+      {"SetPluginEnabled", kReadsParams, RunSetPluginEnabled, NoReply},
+      {"IsMoniterURL", kReadsParams, RunIsMoniterURL, RetValReply},
+      {"SendBhoLaunchSourceStat", kReadsParams, RunSendBhoLaunchSourceStat, NoReply},
+      {"DownLoadByQuorrel", kReadsParams, RunDownLoadByQuorrel, NoReply},
+      {"IsDownloadURL", kReadsParams, RunIsDownloadURL, RetValReply},
+      {"GetMoniterDynamicLinks", kNoParams, RunGetMoniterDynamicLinks, RetValReply},
+      {"SetMoniterDynamicLinks", kReadsParams, RunSetMoniterDynamicLinks, NoReply},
+      {"ChromeQuit", kNoParams, RunChromeQuit, NoReply, /*stops_reading=*/true},
   };
   return table;
 }

@@ -6,41 +6,27 @@
 #include <json/json.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "policy/host_settings.h"
+#include "host/host_context.h"
+#include "host/replies.h"
 
 namespace zq {
 
-// What a row puts into the reply besides "retVal".
-enum class ReplyKind {
-  kRetVal,       // "retVal" = the handler's result
-  kBoolValue,    // on success, a value object with a boolean "value"
-  kTextValue,    // on success, a value object with a string "value"
-  kBlackList,    // "retVal" true and a "blackList" only when there are entries
-  kInfo,         // on success, extra string members in the result object
-  kNoReply,      // the handler runs; nothing is written
-  kStopReading,  // no reply, and the conversation ends
-};
-
-// What a handler hands back besides its success flag.
-struct HandlerOutput {
-  bool flag = false;
-  std::string text;
-  std::vector<std::string> entries;
-  std::vector<std::pair<std::string, std::string>> result_members;
-};
+// Runs one command's handler with its arguments taken from `params`, a copy
+// of "paramters" (a position past its end reads as null). Throws (from the
+// JSON library) when an argument has the wrong type.
+using CommandHandler = bool (*)(CommandContext& context, const Json::Value& params, HandlerOutput& output);
 
 struct CommandRow {
   const char* name;
   // Rows that read arguments look "paramters" up on the request itself,
   // which adds it as null when absent.
   bool reads_params;
-  ReplyKind reply;
-  // `params` is a copy of "paramters"; a position past its end reads as null.
-  // Throws (from the JSON library) when an argument has the wrong type.
-  bool (*handler)(CHostSettings& settings, const Json::Value& params, HandlerOutput& output);
+  CommandHandler handler;
+  ReplyBuilder reply;
+  // Only "ChromeQuit": the conversation ends after it.
+  bool stops_reading = false;
 };
 
 const std::vector<CommandRow>& CommandTable();

@@ -2,22 +2,27 @@
 #ifndef ZQ_HOST_DISPATCHER_H_
 #define ZQ_HOST_DISPATCHER_H_
 
-#include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
-#include "platform/browser_channel.h"
-#include "policy/host_settings.h"
+#include "host/host_context.h"
 
 namespace zq {
 
-// Browsers close the port on a larger frame from the host.
-constexpr size_t kMaxReplyBytes = 1024 * 1024;
+struct DispatchResult {
+  // The reply text: the request object with "result" added; nullopt when
+  // the request gets no reply.
+  std::optional<std::string> reply;
+  // Only "ChromeQuit" ends the conversation.
+  bool stop_reading = false;
+};
 
-// Parses `payload`, runs the command it names on `settings` and writes the
-// reply to `out`: the request object with "result" added. Text that does not
-// parse, an unknown name, and any error the JSON library raises get no reply.
-// Returns true only for "ChromeQuit": reading is to stop. Never throws.
-bool DispatchRequest(std::string_view payload, CHostSettings& settings, ByteSink& out);
+// Parses `payload` and runs the command it names on `context`. Text that
+// does not parse, an unknown name, and any error the JSON library raises get
+// no reply. A reply too large for the browser becomes the request with a
+// bare failure, or none when even that is too large. Never throws.
+DispatchResult DispatchRequest(std::string_view payload, CommandContext& context);
 
 }  // namespace zq
 

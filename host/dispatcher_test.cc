@@ -2,35 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+#include <set>
 #include <string>
-#include <vector>
 
-#include "base/little_endian.h"
+#include "host/command_table.h"
+#include "host/framing.h"
+#include "host/host_context.h"
 #include "platform/memory/memory_platform.h"
 
 namespace zq {
 namespace {
 
 constexpr char kBho[] = "/home/user/.local/share/Quorrel Network/Quorrel/BHO";
-
-class CollectingSink : public ByteSink {
- public:
-  void Write(std::string_view bytes) override { bytes_ += bytes; }
-  void Flush() override {}
-  // Payloads of the frames written so far.
-  std::vector<std::string> Frames() const {
-    std::vector<std::string> frames;
-    for (size_t at = 0; at + 4 <= bytes_.size();) {
-      const uint32_t length = DecodeUint32LE(&bytes_[at]);
-      frames.push_back(bytes_.substr(at + 4, length));
-      at += 4 + length;
-    }
-    return frames;
-  }
-
- private:
-  std::string bytes_;
-};
 
 class DispatcherTest : public testing::Test {
  protected:
@@ -39,12 +24,10 @@ class DispatcherTest : public testing::Test {
   // The reply to `request`, or "(none)".
   std::string Reply(const std::string& request, bool* stop = nullptr) {
     CHostSettings settings(memory_.platform);
-    CollectingSink sink;
-    const bool stopped = DispatchRequest(request, settings, sink);
-    if (stop) *stop = stopped;
-    const std::vector<std::string> frames = sink.Frames();
-    EXPECT_LE(frames.size(), 1u);
-    return frames.empty() ? "(none)" : frames[0];
+    CommandContext context{*host_, settings};
+    const DispatchResult result = DispatchRequest(request, context);
+    if (stop) *stop = result.stop_reading;
+    return result.reply.value_or("(none)");
   }
 
   std::string& File(const std::string& name) {
@@ -52,7 +35,87 @@ class DispatcherTest : public testing::Test {
   }
 
   MemoryPlatform memory_;
+  std::optional<HostContext> host_{std::in_place, memory_.platform};
 };
+
+TEST_F(DispatcherTest, EveryCommandThroughTheTable) {
+  memory_.processes.table = {{100, {7, "zq_ext_chrome"}}, {7, {1, "chromium"}}};
+  memory_.system.versions[memory_.processes.executable] = FileVersion{0x00010000, 0x00000007};
+  memory_.automation.answer = [](const std::u16string& method, const std::vector<Variant>&, Variant* result) {
+    if (result) *result = method == u"GetInfo" ? Variant::String(u"0123456789ABCDEF") : Variant::Int32(1);
+    return true;
+  };
+  File("BlackListPages") = "page\n";
+  File("BlackListWebsites") = "site\n";
+  File("VelmorBhoFileterConfig.ini") = "[Monitor]\nFilterSitesForUI=*.filtered.example\n";
+  struct {
+    const char* name;
+    std::string request;
+    std::string reply;
+  } const cases[] = {
+      {"GetQuorrelInfo", R"({"funcName":"GetQuorrelInfo"})",
+       R"({"funcName":"GetQuorrelInfo","result":[{"nativeVersion":"1.0.0.7","osVersion":"6.1.0",)"
+       R"("parentProcess":"chromium","peerId":"0123456789ABCDEF","quorrelVersion":"","retVal":true}]})"},
+      {"GetPluginEnabled", R"({"funcName":"GetPluginEnabled"})",
+       R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})"},
+      {"GetIsMonitorProtocol", R"({"funcName":"GetIsMonitorProtocol","paramters":["MonitorIE"]})",
+       R"({"funcName":"GetIsMonitorProtocol","paramters":["MonitorIE"],"result":[{"retVal":true},{"value":true}]})"},
+      {"GetFiters", R"({"funcName":"GetFiters","paramters":["FilterDemain"]})",
+       R"({"funcName":"GetFiters","paramters":["FilterDemain"],"result":[{"retVal":true},)"
+       R"({"value":"*.filtered.example"}]})"},
+      {"SetFilters", R"({"funcName":"SetFilters","paramters":["MonitorFileExt",".zip;"]})",
+       R"({"funcName":"SetFilters","paramters":["MonitorFileExt",".zip;"],"result":[{"retVal":true},)"
+       R"({"value":".zip;"}]})"},
+      {"GetBlackListWebsites", R"({"funcName":"GetBlackListWebsites"})",
+       R"({"funcName":"GetBlackListWebsites","result":[{"retVal":true},{"blackList":["site"]}]})"},
+      {"GetBlackListPages", R"({"funcName":"GetBlackListPages"})",
+       R"({"funcName":"GetBlackListPages","result":[{"retVal":true},{"blackList":["page"]}]})"},
+      {"Feedback", R"({"funcName":"Feedback"})", R"({"funcName":"Feedback","result":[{"retVal":true}]})"},
+      {"AddBlackListPage", R"({"funcName":"AddBlackListPage","paramters":["new page"]})",
+       R"({"funcName":"AddBlackListPage","paramters":["new page"],"result":[{"retVal":true}]})"},
+      {"RemoveBlackListPage", R"({"funcName":"RemoveBlackListPage","paramters":["page"]})",
+       R"({"funcName":"RemoveBlackListPage","paramters":["page"],"result":[{"retVal":true}]})"},
+      {"AddBlackListWebsite", R"({"funcName":"AddBlackListWebsite","paramters":["new site"]})",
+       R"({"funcName":"AddBlackListWebsite","paramters":["new site"],"result":[{"retVal":true}]})"},
+      {"RemoveBlackListWebsite", R"({"funcName":"RemoveBlackListWebsite","paramters":["site"]})",
+       R"({"funcName":"RemoveBlackListWebsite","paramters":["site"],"result":[{"retVal":true}]})"},
+      {"SetPluginEnabled", R"({"funcName":"SetPluginEnabled","paramters":[false]})", "(none)"},
+      {"IsMoniterURL", R"({"funcName":"IsMoniterURL","paramters":["http://x.example/a.zip",""]})",
+       R"({"funcName":"IsMoniterURL","paramters":["http://x.example/a.zip",""],"result":[{"retVal":true}]})"},
+      {"SendBhoLaunchSourceStat", R"({"funcName":"SendBhoLaunchSourceStat","paramters":[3,"a.zip"]})", "(none)"},
+      {"DownLoadByQuorrel", R"({"funcName":"DownLoadByQuorrel","paramters":["http://x.example/b.zip"]})",
+       "(none)"},
+      {"IsDownloadURL",
+       R"({"funcName":"IsDownloadURL","paramters":["http://x.example/a.zip","","http://filtered.example/"]})",
+       R"({"funcName":"IsDownloadURL","paramters":["http://x.example/a.zip","","http://filtered.example/"],)"
+       R"("result":[{"retVal":false}]})"},
+      {"GetMoniterDynamicLinks", R"({"funcName":"GetMoniterDynamicLinks"})",
+       R"({"funcName":"GetMoniterDynamicLinks","result":[{"retVal":false}]})"},
+      {"SetMoniterDynamicLinks", R"({"funcName":"SetMoniterDynamicLinks","paramters":[true]})", "(none)"},
+      {"ChromeQuit", R"({"funcName":"ChromeQuit"})", "(none)"},
+  };
+  std::set<std::string> covered;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Reply(c.request), c.reply) << c.name;
+    covered.insert(c.name);
+  }
+  std::set<std::string> commands;
+  for (const CommandRow& row : CommandTable()) commands.insert(row.name);
+  EXPECT_EQ(covered, commands) << "every command has its row";
+
+  // What the commands without a reply did.
+  EXPECT_EQ(File("ChromeCfg"), "0");
+  EXPECT_EQ(File("ChromeMoniterCfg"), "1");
+  EXPECT_EQ(File("BlackListPages"), "new page\n");
+  EXPECT_EQ(File("BlackListWebsites"), "new site\n");
+  EXPECT_NE(File("config.ini").find("ExtendNames=.zip;"), std::string::npos);
+  EXPECT_EQ(memory_.launcher.attempts.size(), 1u);
+  const std::vector<std::string>& calls = memory_.automation.calls;
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "CommitTasks4(0, 0)"), calls.end());
+  host_.reset();  // sends what is queued, as at exit
+  ASSERT_EQ(memory_.http->requests.size(), 1u);
+  EXPECT_NE(memory_.http->requests[0].find("val1=3&val2=.zip"), std::string::npos);
+}
 
 TEST_F(DispatcherTest, BuildsRepliesFromTheRequestItself) {
   File("BlackListPages") = "a\n\xC3\xA9\n";
@@ -77,6 +140,10 @@ TEST_F(DispatcherTest, BuildsRepliesFromTheRequestItself) {
        R"({"funcName":"GetBlackListWebsites","result":[{"retVal":false}]})"},
       {"control_characters_escaped", R"({"funcName":"GetPluginEnabled","x":"\u0001\n\"\\/"})",
        R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}],"x":"\u0001\n\"\\/"})"},
+      {"unicode_escape_digits_upper_case", R"({"funcName":"GetPluginEnabled","x":"\u001f\u001B"})",
+       R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}],"x":"\u001F\u001B"})"},
+      {"escaped_backslash_before_u_is_text", R"({"funcName":"GetPluginEnabled","x":"\\u001f \\\u001f"})",
+       R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}],"x":"\\u001f \\\u001F"})"},
       {"number_read_as_text", R"({"funcName":"AddBlackListWebsite","paramters":[5]})",
        R"({"funcName":"AddBlackListWebsite","paramters":[5],"result":[{"retVal":true}]})"},
   };

@@ -1,5 +1,6 @@
 #include "host/main_frame.h"
 
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -7,13 +8,13 @@
 
 namespace zq {
 
-CZQExtChromeView::CZQExtChromeView(Platform& platform, BrowserChannel channel)
-    : channel_(channel), settings_(platform) {}
+CZQExtChromeView::CZQExtChromeView(HostContext& host, BrowserChannel channel)
+    : channel_(channel), settings_(host.platform), commands_{host, settings_} {}
 
 bool CZQExtChromeView::Create(CMainFrame& parent) {
   std::thread reader;
   try {
-    reader = std::thread(ReaderThreadProc, this);
+    reader = std::thread(ReaderThreadProc, channel_, std::ref(commands_));
   } catch (const std::system_error&) {
     return false;  // no conversation: the host exits with 0
   }
@@ -22,8 +23,8 @@ bool CZQExtChromeView::Create(CMainFrame& parent) {
   return true;
 }
 
-CMainFrame::CMainFrame(Platform& platform, BrowserChannel channel, MessageLoop& loop)
-    : loop_(loop), view_(platform, channel) {}
+CMainFrame::CMainFrame(HostContext& host, BrowserChannel channel, MessageLoop& loop)
+    : loop_(loop), view_(host, channel) {}
 
 bool CMainFrame::CreateHidden() {
   created_ = view_.Create(*this);

@@ -4,9 +4,9 @@
 #ifndef ZQ_HOST_MAIN_FRAME_H_
 #define ZQ_HOST_MAIN_FRAME_H_
 
+#include "host/host_context.h"
 #include "platform/browser_channel.h"
 #include "platform/message_loop.h"
-#include "platform/platform.h"
 #include "policy/host_settings.h"
 
 namespace zq {
@@ -16,23 +16,21 @@ class CMainFrame;
 class CZQExtChromeView {
  public:
   // Constructs the host settings, which load their switches.
-  CZQExtChromeView(Platform& platform, BrowserChannel channel);
+  CZQExtChromeView(HostContext& host, BrowserChannel channel);
 
   // Starts the reader thread, waits for it to end, then asks `parent` to
   // close. False when the thread cannot be started.
   bool Create(CMainFrame& parent);
 
-  CHostSettings& settings() { return settings_; }
-  BrowserChannel& channel() { return channel_; }
-
  private:
   BrowserChannel channel_;
   CHostSettings settings_;
+  CommandContext commands_;
 };
 
 class CMainFrame {
  public:
-  CMainFrame(Platform& platform, BrowserChannel channel, MessageLoop& loop);
+  CMainFrame(HostContext& host, BrowserChannel channel, MessageLoop& loop);
 
   // Creates the window hidden; returns only after the conversation is over.
   // False when the window cannot be created.

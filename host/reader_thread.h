@@ -1,37 +1,17 @@
-// Both directions of the native messaging framing: a 4-byte little-endian
-// length, then that many bytes of UTF-8 JSON.
+// The thread that runs the whole conversation: reads each frame, dispatches
+// it and writes its reply before reading the next.
 #ifndef ZQ_HOST_READER_THREAD_H_
 #define ZQ_HOST_READER_THREAD_H_
 
-#include <cstdint>
-#include <functional>
-#include <string>
-#include <string_view>
-
+#include "host/host_context.h"
 #include "platform/browser_channel.h"
 
 namespace zq {
 
-class CZQExtChromeView;
-
-// Frames longer than this are read and thrown away in blocks, never held in
-// memory, and get no reply: no real request comes near it.
-constexpr int32_t kMaxHeldFrameBytes = 64 * 1024 * 1024;
-
-// Handles one payload; returns true when reading is to stop.
-using PayloadHandler = std::function<bool(std::string_view payload)>;
-
-// Reads frames until end of input, a zero length, or `handle` returning true.
-// A length with its top bit set reads no payload: `handle` gets an empty one.
-// A payload cut short by the end of input is not handled.
-void RunReadLoop(ByteSource& in, const PayloadHandler& handle);
-
-// The reader thread's entry: the read loop over the view's channel, each
-// payload dispatched on the view's settings.
-void ReaderThreadProc(CZQExtChromeView* view);
-
-// Writes `text` as one frame, its length in bytes, and flushes.
-void SendReply(ByteSink& out, std::string_view text);
+// The reader thread's entry: the read loop over `channel`, each payload
+// dispatched on `context`. Returns at end of input, a zero length or
+// "ChromeQuit"; never throws.
+void ReaderThreadProc(BrowserChannel channel, CommandContext& context);
 
 }  // namespace zq
 

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <sstream>
 #include <string_view>
 
@@ -100,13 +99,6 @@ Record DecodeRecord(const std::string& bytes) {
 }
 
 }  // namespace
-
-int32_t GetPeerId(Platform& platform, char* buffer, uint32_t* length, uint32_t product_flags) {
-  static std::mutex mutex;
-  static PeerIdCache cache;
-  const std::lock_guard<std::mutex> lock(mutex);
-  return GetPeerId(platform, cache, buffer, length, product_flags);
-}
 
 int32_t GetPeerId(Platform& platform, PeerIdCache& cache, char* buffer, uint32_t* length,
                   uint32_t product_flags) {

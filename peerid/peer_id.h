@@ -32,17 +32,15 @@ constexpr int32_t kPeerIdNoBuffer = -11;   // no buffer or no length
 constexpr int32_t kPeerIdFailed = -20;     // generation threw (memory exhausted)
 
 // The generated ID with "1" as its product character, once there is one.
+// One per process, kept by its owner.
 using PeerIdCache = std::optional<std::string>;
 
 // Copies the ID into `buffer` (no terminator), its last character replaced
 // by ProductCharacter(product_flags), sets `*length` to 16 and returns
-// kPeerIdOk. The ID is generated on the first call and kept for the process;
-// a failed generation keeps nothing, so a later call tries again. When the
-// ID is longer than `*length`, neither `buffer` nor `*length` is touched.
-// Thread-safe; the first call reads the hardware and writes the store.
-int32_t GetPeerId(Platform& platform, char* buffer, uint32_t* length, uint32_t product_flags);
-
-// The same with the cache in the caller's hands; not thread-safe.
+// kPeerIdOk. The ID is generated on the first call and kept in `cache`; a
+// failed generation keeps nothing, so a later call tries again. When the ID
+// is longer than `*length`, neither `buffer` nor `*length` is touched. Not
+// thread-safe; the first call reads the hardware and writes the store.
 int32_t GetPeerId(Platform& platform, PeerIdCache& cache, char* buffer, uint32_t* length,
                   uint32_t product_flags);
 

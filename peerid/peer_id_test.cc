@@ -289,23 +289,5 @@ TEST_F(PeerIdTest, GetPeerIdReportsExhaustedMemoryAndTriesAgain) {
   EXPECT_EQ(std::string(buffer, 16), "FFFFFFFFFFFF59D1");
 }
 
-TEST(PeerIdProcessTest, OneIdForTheProcess) {
-  MemoryPlatform memory;
-  AddAdapter(memory, {"eth0", 1, "00:11:22:aa:bb:cc"});
-  AddDisk(memory, "sda", "device/serial", std::string(kSerial) + "\n");
-  char buffer[17] = {};
-  uint32_t length = 16;
-  ASSERT_EQ(GetPeerId(memory.platform, buffer, &length, 0x800000), kPeerIdOk);
-  EXPECT_EQ(length, 16u);
-  EXPECT_EQ(std::strlen(buffer), 16u);
-  EXPECT_EQ(buffer[15], 'Q');
-
-  MemoryPlatform other;
-  char again[16];
-  ASSERT_EQ(GetPeerId(other.platform, again, &length, 1), kPeerIdOk);
-  EXPECT_EQ(std::string(again, 15), std::string(buffer, 15)) << "generated once";
-  EXPECT_EQ(again[15], '2');
-}
-
 }  // namespace
 }  // namespace zq

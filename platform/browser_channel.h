@@ -3,6 +3,7 @@
 #define ZQ_PLATFORM_BROWSER_CHANNEL_H_
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 namespace zq {
@@ -30,11 +31,18 @@ struct BrowserChannel {
   ByteSink& out;
 };
 
+// The browser's pipes, held for the life of this object.
+class BrowserPipes {
+ public:
+  virtual ~BrowserPipes() = default;
+  virtual BrowserChannel channel() = 0;
+};
+
 // Takes the browser's pipes off descriptors 0 and 1 onto descriptors of the
 // host's own that no child inherits, points descriptor 1 at stderr and 0 at
 // /dev/null, and ignores SIGPIPE. From then on nothing a library or a child
 // prints can reach the browser's pipe. Call once, first thing at start-up.
-BrowserChannel TakeBrowserChannel();
+std::unique_ptr<BrowserPipes> TakeBrowserChannel();
 
 }  // namespace zq
 

@@ -3,6 +3,8 @@
 #ifndef ZQ_PLATFORM_PLATFORM_H_
 #define ZQ_PLATFORM_PLATFORM_H_
 
+#include <memory>
+
 #include "platform/automation.h"
 #include "platform/files.h"
 #include "platform/folder_maker.h"
@@ -26,15 +28,23 @@ struct Platform {
   Automation& automation;
   ProcessInfo& processes;
   SystemInfo& system;
-  HttpClient& http;
+  // Shared: a statistics request may still run after the rest is gone.
+  std::shared_ptr<HttpClient> http;
   Launcher& launcher;
   HardwareQueries& hardware;
   RandomSource& random;
   FolderMaker& folder_maker;
 };
 
-// The real facilities of this machine; lives until process exit.
-Platform& LinuxPlatform();
+// The real facilities of this machine, owned by whoever made them.
+class SystemPlatform {
+ public:
+  virtual ~SystemPlatform() = default;
+  virtual Platform& platform() = 0;
+};
+
+// Built by the platform layer the executable is linked with.
+std::unique_ptr<SystemPlatform> MakeSystemPlatform();
 
 }  // namespace zq
 

@@ -58,9 +58,10 @@ bool ReadConfigSwitch(Platform& platform, std::u16string_view section, std::u16s
   return ReadIniUInt(config, section, key, 1) != 0;
 }
 
-bool GetIsMonitorProtocol(Platform& platform, const std::string& selector, bool& value) {
+bool GetIsMonitorProtocol(Platform& platform, Lazy<CMonitorFilter>& filter, const std::string& selector,
+                          bool& value) {
   if (selector == "MonitorIE") {
-    value = GetMonitorFilter(platform).IsMonitorOn();
+    value = filter.Get().IsMonitorOn();
   } else if (selector == "MonitorEmule") {
     value = ReadConfigSwitch(platform, u"EMuleGenericSettings", u"EMuleWatchLink");
   } else if (selector == "MonitorMagnet") {

@@ -7,9 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "base/lazy.h"
 #include "platform/platform.h"
 
 namespace zq {
+
+class CMonitorFilter;
 
 // The default of "ExtendNames": 64 extensions, each with its dot and a ";".
 extern const char16_t kDefaultExtensionList[];
@@ -30,7 +33,9 @@ std::u16string ReadExtensionList(Platform& platform);
 bool ReadConfigSwitch(Platform& platform, std::u16string_view section, std::u16string_view key);
 
 // The commands. Selectors are compared exactly; an unknown one fails.
-bool GetIsMonitorProtocol(Platform& platform, const std::string& selector, bool& value);
+// "MonitorIE" asks `filter`, the process-wide classifier, made on first use.
+bool GetIsMonitorProtocol(Platform& platform, Lazy<CMonitorFilter>& filter, const std::string& selector,
+                          bool& value);
 bool GetFiters(Platform& platform, const std::string& selector, std::string& value);
 // Refuses a value containing CR or LF, which would add keys of its own to
 // the shared file; true only when the value was written.

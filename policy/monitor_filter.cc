@@ -177,19 +177,15 @@ bool CMonitorFilter::MatchFilterPattern(std::u16string_view link) const {
                      [&](const std::u16string& pattern) { return WildcardMatch(link, pattern); });
 }
 
-CMonitorFilter& GetMonitorFilter(Platform& platform) {
-  static CMonitorFilter filter(platform);
-  return filter;
-}
-
-bool IsDownloadURL(Platform& platform, const std::string& link, const std::string&, const std::string& referrer) {
+bool IsDownloadURL(Lazy<CMonitorFilter>& filter, const std::string& link, const std::string&,
+                   const std::string& referrer) {
   const std::u16string wide_link = Utf8ToWide(link);
   if (IsDynamicLink(wide_link)) return false;
-  return GetMonitorFilter(platform).IsDownloadLink(wide_link, Utf8ToWide(referrer));
+  return filter.Get().IsDownloadLink(wide_link, Utf8ToWide(referrer));
 }
 
-bool IsMoniterURL(Platform& platform, const std::string&, const std::string&) {
-  return GetMonitorFilter(platform).IsMonitorOn();
+bool IsMoniterURL(Lazy<CMonitorFilter>& filter, const std::string&, const std::string&) {
+  return filter.Get().IsMonitorOn();
 }
 
 }  // namespace zq

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/lazy.h"
 #include "platform/platform.h"
 
 namespace zq {
@@ -44,14 +45,12 @@ class CMonitorFilter {
   bool loaded_ = false;
 };
 
-// The process-wide filter, created and loaded on first use.
-CMonitorFilter& GetMonitorFilter(Platform& platform);
-
 // The commands: "IsDownloadURL" and "IsMoniterURL". The second argument of
-// each is accepted and not used.
-bool IsDownloadURL(Platform& platform, const std::string& link, const std::string& unused,
+// each is accepted and not used. `filter` is the process-wide one, made on
+// first use: a query link is answered without it.
+bool IsDownloadURL(Lazy<CMonitorFilter>& filter, const std::string& link, const std::string& unused,
                    const std::string& referrer);
-bool IsMoniterURL(Platform& platform, const std::string& link, const std::string& unused);
+bool IsMoniterURL(Lazy<CMonitorFilter>& filter, const std::string& link, const std::string& unused);
 
 }  // namespace zq
 

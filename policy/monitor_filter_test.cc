@@ -16,12 +16,13 @@ class MonitorFilterTest : public testing::Test {
 
   std::string& File(const std::string& name) { return memory_.files.contents()[kBho + "/" + name]; }
 
-  bool Decide(CMonitorFilter& filter, const std::string& link, const std::string& referrer) {
-    const std::u16string wide = Utf8ToWide(link);
-    return !IsDynamicLink(wide) && filter.IsDownloadLink(wide, Utf8ToWide(referrer));
+  // The answer to "IsDownloadURL", with a second argument it must ignore.
+  bool Decide(const std::string& link, const std::string& referrer) {
+    return IsDownloadURL(filter_, link, "ignored", referrer);
   }
 
   MemoryPlatform memory_;
+  Lazy<CMonitorFilter> filter_{[this] { return std::make_unique<CMonitorFilter>(memory_.platform); }};
 };
 
 TEST_F(MonitorFilterTest, DecidesLinks) {
@@ -36,7 +37,7 @@ TEST_F(MonitorFilterTest, DecidesLinks) {
       "RefUrlPattern2=*\n"
       "DownFilterPatternCount=1\n"
       "UrlFilterPattern0=http://dl.example/get/skip*\n";
-  CMonitorFilter filter(memory_.platform);
+  filter_.Get();  // loads the filter INI written above
   struct {
     const char* link;
     const char* referrer;
@@ -67,13 +68,13 @@ TEST_F(MonitorFilterTest, DecidesLinks) {
       {"http://x.example/a.zip", "http://BLOCKED.Example/", false},           // case need not agree
       {"http://x.example/a.zip", "http://noprefix.example/", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(Decide(filter, c.link, c.referrer), c.taken) << c.link << " from " << c.referrer;
+  for (const auto& c : cases) EXPECT_EQ(Decide(c.link, c.referrer), c.taken) << c.link << " from " << c.referrer;
 }
 
 TEST_F(MonitorFilterTest, MissingConfigIsWrittenBackInStepOrder) {
-  CMonitorFilter filter(memory_.platform);
+  filter_.Get();
   EXPECT_EQ(File("VelmorBhoFileterConfig.ini"), "[Monitor]\nDownPatternCount=0\nDownFilterPatternCount=0\n");
-  EXPECT_TRUE(Decide(filter, "http://x.example/a.zip", "http://page.example/"));
+  EXPECT_TRUE(Decide("http://x.example/a.zip", "http://page.example/"));
   EXPECT_EQ(File("config.ini"),
             "[Monitor]\nConfigWatch_Browser=1\nShortcutMonitor=1\nWatchTraditionLink=1\n"
             "FilterSitesForUI=*.webmail.example\n"
@@ -83,8 +84,16 @@ TEST_F(MonitorFilterTest, MissingConfigIsWrittenBackInStepOrder) {
             ".7z;.ttf;.bat;.jm;.jmx;.pdf;.mp4;.apk;.ipa;.epub;.mobi;.deb;.sisx;.cab;\n");
 }
 
+TEST_F(MonitorFilterTest, AQueryLinkIsAnsweredWithoutMakingTheFilter) {
+  EXPECT_FALSE(Decide("http://x.example/a.zip?x=1", ""));
+  EXPECT_FALSE(filter_.made());
+  EXPECT_EQ(memory_.files.contents().count(kBho + "/VelmorBhoFileterConfig.ini"), 0u);
+  EXPECT_TRUE(Decide("http://x.example/a.zip", ""));
+  EXPECT_TRUE(filter_.made());
+}
+
 TEST_F(MonitorFilterTest, SwitchesAndTheControlKey) {
-  CMonitorFilter filter(memory_.platform);
+  CMonitorFilter& filter = filter_.Get();
   struct {
     const char* config;
     bool control_down;
@@ -101,12 +110,12 @@ TEST_F(MonitorFilterTest, SwitchesAndTheControlKey) {
     File("config.ini") = std::string("[Monitor]\n") + c.config;
     memory_.keys.control_down = c.control_down;
     EXPECT_EQ(filter.IsMonitorOn(), c.on) << c.config << " control " << c.control_down;
-    EXPECT_EQ(Decide(filter, "http://x.example/a.zip", ""), c.on);
+    EXPECT_EQ(Decide("http://x.example/a.zip", ""), c.on);
   }
 }
 
 TEST_F(MonitorFilterTest, SchemeSwitchesAndStoredExtensionCase) {
-  CMonitorFilter filter(memory_.platform);
+  CMonitorFilter& filter = filter_.Get();
   File("config.ini") =
       "[Monitor]\nWatchTraditionLink=0\nExtendNames=.ZIP;.mkv\n"
       "[EMuleGenericSettings]\nEMuleWatchLink=0\n[MagnetGenericSettings]\nMagnetWatchLink=1\n";
@@ -121,7 +130,7 @@ TEST_F(MonitorFilterTest, HugeCountsLoadOnlyWhatIsThere) {
   File("VelmorBhoFileterConfig.ini") =
       "[Monitor]\nDownPatternCount=4294967295\nDownFilterPatternCount=2147483647\n"
       "UrlPattern100000=http://far.example/*\nUrlFilterPattern7=*skip*\n";
-  CMonitorFilter filter(memory_.platform);
+  CMonitorFilter& filter = filter_.Get();
   EXPECT_TRUE(filter.MatchDownPattern(u"http://far.example/x", u""));
   EXPECT_TRUE(filter.MatchFilterPattern(u"http://a/skip"));
   EXPECT_FALSE(filter.MatchFilterPattern(u"http://a/other"));

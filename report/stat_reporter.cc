@@ -7,19 +7,15 @@
 
 namespace zq {
 
-CStatReporter& CStatReporter::Instance(HttpClient& http) {
-  static CStatReporter reporter(http);
-  return reporter;
-}
-
-CStatReporter::CStatReporter(HttpClient& http) : http_(http), shared_(std::make_shared<Shared>()) {}
+CStatReporter::CStatReporter(std::shared_ptr<HttpClient> http, std::chrono::milliseconds exit_wait)
+    : http_(std::move(http)), exit_wait_(exit_wait), shared_(std::make_shared<Shared>()) {}
 
 CStatReporter::~CStatReporter() {
   if (!worker_.joinable()) return;
   std::unique_lock<std::mutex> lock(shared_->lock);
   shared_->stop = true;
   shared_->signaled.notify_all();
-  const bool finished = shared_->signaled.wait_for(lock, kExitWait, [this] { return shared_->finished; });
+  const bool finished = shared_->signaled.wait_for(lock, exit_wait_, [this] { return shared_->finished; });
   lock.unlock();
   if (finished) {
     worker_.join();
@@ -35,10 +31,10 @@ void CStatReporter::Post(std::u16string url) {
     shared_->wake = true;
   }
   shared_->signaled.notify_all();
-  if (!worker_.joinable()) worker_ = std::thread(Work, shared_, std::ref(http_));
+  if (!worker_.joinable()) worker_ = std::thread(Work, shared_, http_);
 }
 
-void CStatReporter::Work(std::shared_ptr<Shared> shared, HttpClient& http) {
+void CStatReporter::Work(std::shared_ptr<Shared> shared, std::shared_ptr<HttpClient> http) {
   for (;;) {
     bool stopping;
     {
@@ -56,7 +52,7 @@ void CStatReporter::Work(std::shared_ptr<Shared> shared, HttpClient& http) {
         url = EscapeStatUrl(WideToUtf8(shared->queue.front()));
         shared->queue.pop_front();
       }
-      http.Get(url);
+      http->Get(url);
     }
     if (stopping) break;
   }
@@ -65,12 +61,12 @@ void CStatReporter::Work(std::shared_ptr<Shared> shared, HttpClient& http) {
   shared->signaled.notify_all();
 }
 
-bool SendBhoLaunchSourceStat(Platform& platform, int32_t launch_source, const std::string& name) {
+bool SendBhoLaunchSourceStat(Platform& platform, Lazy<CStatReporter>& reporter, int32_t launch_source,
+                             const std::string& name) {
   std::u16string version;
   GetManagerVersion(platform, version);
   const std::u16string peer_id = GetAgentPeerId(platform);
-  CStatReporter::Instance(platform.http)
-      .Post(BuildLaunchSourceUrl(launch_source, LaunchSourceExtension(Utf8ToWide(name)), version, peer_id));
+  reporter.Get().Post(BuildLaunchSourceUrl(launch_source, LaunchSourceExtension(Utf8ToWide(name)), version, peer_id));
   return false;
 }
 

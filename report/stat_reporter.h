@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "base/lazy.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
 
@@ -23,13 +24,12 @@ class CStatReporter {
   // How long process exit waits for the worker to send what is queued.
   static constexpr std::chrono::milliseconds kExitWait{10000};
 
-  // The process-wide reporter, created on first use and destroyed at exit.
-  static CStatReporter& Instance(HttpClient& http);
-
-  explicit CStatReporter(HttpClient& http);
+  // The worker shares `http`, so that a request still running when the
+  // reporter goes keeps its client.
+  explicit CStatReporter(std::shared_ptr<HttpClient> http, std::chrono::milliseconds exit_wait = kExitWait);
   // Asks the worker to stop once the queue is drained and waits up to
-  // kExitWait; a worker still busy then is left behind, holding only what it
-  // shares with nobody else.
+  // `exit_wait`; a worker still busy then is left behind, holding only what
+  // it shares with nobody else.
   ~CStatReporter();
 
   // Queues one request and starts the worker on the first call. Called from
@@ -48,16 +48,19 @@ class CStatReporter {
     std::deque<std::u16string> queue;
   };
 
-  static void Work(std::shared_ptr<Shared> shared, HttpClient& http);
+  static void Work(std::shared_ptr<Shared> shared, std::shared_ptr<HttpClient> http);
 
-  HttpClient& http_;
+  std::shared_ptr<HttpClient> http_;
+  std::chrono::milliseconds exit_wait_;
   std::shared_ptr<Shared> shared_;
   std::thread worker_;
 };
 
-// "SendBhoLaunchSourceStat": queues the statistic; the result is always
-// false and goes nowhere.
-bool SendBhoLaunchSourceStat(Platform& platform, int32_t launch_source, const std::string& name);
+// "SendBhoLaunchSourceStat": queues the statistic with `reporter`, the
+// process-wide one, made on first use. The result is always false and goes
+// nowhere.
+bool SendBhoLaunchSourceStat(Platform& platform, Lazy<CStatReporter>& reporter, int32_t launch_source,
+                             const std::string& name);
 
 }  // namespace zq
 

@@ -54,16 +54,26 @@ int MoveAside(int fd, int replacement) {
   return moved;
 }
 
+class FdPipes : public BrowserPipes {
+ public:
+  FdPipes(int in, int out) : in_(in), out_(out) {}
+  BrowserChannel channel() override { return BrowserChannel{in_, out_}; }
+
+ private:
+  FdSource in_;
+  FdSink out_;
+};
+
 }  // namespace
 
-BrowserChannel TakeBrowserChannel() {
+std::unique_ptr<BrowserPipes> TakeBrowserChannel() {
   signal(SIGPIPE, SIG_IGN);
   const int null_device = open("/dev/null", O_RDWR | O_CLOEXEC);
   const int error_output = fcntl(2, F_GETFD) >= 0 ? 2 : null_device;
-  static FdSource in(MoveAside(0, null_device));
-  static FdSink out(MoveAside(1, error_output));
+  const int in = MoveAside(0, null_device);
+  const int out = MoveAside(1, error_output);
   if (null_device > 2) close(null_device);
-  return BrowserChannel{in, out};
+  return std::make_unique<FdPipes>(in, out);
 }
 
 }  // namespace zq

@@ -12,25 +12,30 @@
 #include "platform/platform.h"
 
 namespace zq {
+namespace {
 
-Platform& LinuxPlatform() {
-  static LinuxFiles files;
-  static LinuxKnownFolders folders;
-  static LinuxKeyState keys;
-  static Registry registry(files, folders);
-  static LinuxAutomation automation(registry);
-  static LinuxProcessInfo processes;
-  static LinuxSystemInfo system;
-  // Never destroyed: a statistics request may still be running while the
-  // process exits.
-  static HttpClient& http = *new LinuxHttpClient;
-  static LinuxLauncher launcher;
-  static LinuxHardwareQueries hardware;
-  static LinuxRandomSource random;
-  static LinuxFolderMaker folder_maker;
-  static Platform platform{files, folders, keys, registry, automation,
-                           processes, system, http, launcher, hardware, random, folder_maker};
-  return platform;
-}
+class LinuxPlatform : public SystemPlatform {
+ public:
+  Platform& platform() override { return platform_; }
+
+ private:
+  LinuxFiles files_;
+  LinuxKnownFolders folders_;
+  LinuxKeyState keys_;
+  Registry registry_{files_, folders_};
+  LinuxAutomation automation_{registry_};
+  LinuxProcessInfo processes_;
+  LinuxSystemInfo system_;
+  LinuxLauncher launcher_;
+  LinuxHardwareQueries hardware_;
+  LinuxRandomSource random_;
+  LinuxFolderMaker folder_maker_;
+  Platform platform_{files_,  folders_,  keys_,     registry_, automation_, processes_,
+                     system_, std::make_shared<LinuxHttpClient>(), launcher_, hardware_, random_, folder_maker_};
+};
+
+}  // namespace
+
+std::unique_ptr<SystemPlatform> MakeSystemPlatform() { return std::make_unique<LinuxPlatform>(); }
 
 }  // namespace zq

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/linux/read_link.h"
-#include "platform/proc_stat.h"
+#include "platform/linux/proc_stat.h"
 
 namespace zq {
 namespace {

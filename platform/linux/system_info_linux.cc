@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/elf_version_note.h"
+#include "platform/linux/elf_version_note.h"
 
 namespace zq {
 

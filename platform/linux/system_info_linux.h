@@ -6,7 +6,7 @@
 namespace zq {
 
 // The kernel release from uname(2); file versions from the version note of
-// ELF files (platform/elf_version_note.h).
+// ELF files (platform/linux/elf_version_note.h).
 class LinuxSystemInfo : public SystemInfo {
  public:
   std::string KernelRelease() override;

@@ -3,7 +3,7 @@
 // executable only, so that any other file reads as having no version.
 #include <cstdint>
 
-#include "platform/elf_version_note.h"
+#include "platform/linux/elf_version_note.h"
 
 namespace zq {
 namespace {

@@ -229,7 +229,7 @@ struct MemoryPlatform {
   MemoryAutomation automation;
   MemoryProcessInfo processes;
   MemorySystemInfo system;
-  MemoryHttpClient http;
+  std::shared_ptr<MemoryHttpClient> http = std::make_shared<MemoryHttpClient>();
   MemoryLauncher launcher;
   MemoryHardwareQueries hardware;
   MemoryRandomSource random;

@@ -1,4 +1,4 @@
-#include "platform/elf_version_note.h"
+#include "platform/linux/elf_version_note.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "host/reader_thread.h"
+#include "host/framing.h"
 
 #include <gtest/gtest.h>
 

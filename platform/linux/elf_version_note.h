@@ -2,8 +2,8 @@
 // that finds it in an ELF file. The note's owner is kVersionNoteOwner, its
 // type kVersionNoteType, and its descriptor the two words of a FileVersion,
 // most significant first, in the file's byte order.
-#ifndef ZQ_PLATFORM_ELF_VERSION_NOTE_H_
-#define ZQ_PLATFORM_ELF_VERSION_NOTE_H_
+#ifndef ZQ_PLATFORM_LINUX_ELF_VERSION_NOTE_H_
+#define ZQ_PLATFORM_LINUX_ELF_VERSION_NOTE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -31,4 +31,4 @@ std::optional<FileVersion> FindVersionNote(const ReadAt& read);
 
 }  // namespace zq
 
-#endif  // ZQ_PLATFORM_ELF_VERSION_NOTE_H_
+#endif  // ZQ_PLATFORM_LINUX_ELF_VERSION_NOTE_H_

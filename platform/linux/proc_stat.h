@@ -1,6 +1,6 @@
 // The parent process ID in the text of /proc/<pid>/stat.
-#ifndef ZQ_PLATFORM_PROC_STAT_H_
-#define ZQ_PLATFORM_PROC_STAT_H_
+#ifndef ZQ_PLATFORM_LINUX_PROC_STAT_H_
+#define ZQ_PLATFORM_LINUX_PROC_STAT_H_
 
 #include <cstdint>
 #include <optional>
@@ -16,4 +16,4 @@ std::optional<uint32_t> ParentFromProcStat(std::string_view stat);
 
 }  // namespace zq
 
-#endif  // ZQ_PLATFORM_PROC_STAT_H_
+#endif  // ZQ_PLATFORM_LINUX_PROC_STAT_H_
