@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Keeps the includes of the tree to its layers.
+
+System headers (anything but the C++ standard library and the libraries a
+layer is built on) belong to platform/linux/, tests/ and tools/ alone; every
+other folder includes only its own headers and those of the layers below it.
+Prints each violation as file:line and exits 1 when there is one.
+"""
+import os
+import re
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# The folders a folder may include from, itself included.
+ALLOWED = {
+    "base": {"base"},
+    "platform": {"base", "platform"},
+    "platform/linux": {"base", "platform", "platform/linux"},
+    "platform/memory": {"base", "platform", "platform/memory"},
+    "peerid": {"base", "platform", "peerid"},
+    "bridge": {"base", "platform", "bridge"},
+    "env": {"base", "platform", "bridge", "env"},
+    "policy": {"base", "platform", "env", "policy"},
+    "report": {"base", "platform", "bridge", "env", "report"},
+    "host": {"base", "platform", "peerid", "bridge", "env", "policy", "report", "host"},
+}
+# Folders where anything goes.
+UNCHECKED = ("platform/linux/", "tests/", "tools/")
+# Tests may use the in-memory platform as well.
+TEST_EXTRA = {"platform/memory"}
+
+STANDARD = set("""
+algorithm any array atomic bitset cassert cctype cerrno cfloat charconv chrono cinttypes climits clocale
+cmath codecvt complex condition_variable csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring
+ctime cuchar cwchar cwctype deque exception execution filesystem forward_list fstream functional future
+initializer_list iomanip ios iosfwd iostream istream iterator limits list locale map memory memory_resource
+mutex new numeric optional ostream queue random ratio regex scoped_allocator set shared_mutex sstream stack
+stdexcept streambuf string string_view system_error thread tuple type_traits typeindex typeinfo
+unordered_map unordered_set utility valarray variant vector
+""".split())
+# Libraries the subsystems are built on, and who may use them.
+LIBRARY_HEADERS = {
+    "json/json.h": ("host/",),
+}
+TEST_HEADERS = ("gtest/", "gmock/")
+# The published C interfaces are C headers.
+C_ABI_HEADERS = {"stdint.h", "stddef.h"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+
+
+def folder_of(path):
+    for nested in ("platform/linux", "platform/memory"):
+        if path.startswith(nested + "/"):
+            return nested
+    return path.split("/", 1)[0]
+
+
+def is_test(path):
+    name = os.path.basename(path)
+    return name.endswith("_test.cc") or name.startswith("test_")
+
+
+def sources():
+    for top, dirs, files in os.walk(ROOT):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build"))]
+        for name in files:
+            if name.endswith((".h", ".cc")):
+                yield os.path.relpath(os.path.join(top, name), ROOT).replace(os.sep, "/")
+
+
+def violations(path, text):
+    folder = folder_of(path)
+    allowed = ALLOWED.get(folder)
+    if allowed is None:
+        yield 0, "is in a folder of no known layer"
+        return
+    if is_test(path):
+        allowed = allowed | TEST_EXTRA
+    for number, line in enumerate(text.splitlines(), 1):
+        match = INCLUDE.match(line)
+        if not match:
+            continue
+        kind, header = match.groups()
+        if kind == "<":
+            if header in STANDARD:
+                continue
+            if any(path.startswith(p) for p in LIBRARY_HEADERS.get(header, ())):
+                continue
+            if is_test(path) and header.startswith(TEST_HEADERS):
+                continue
+            if path.endswith("_abi.h") and header in C_ABI_HEADERS:
+                continue
+            yield number, "system header <%s> outside platform/linux/, tests/ and tools/" % header
+        elif folder_of(header) not in allowed:
+            yield number, '"%s": %s may not include from %s' % (header, folder, folder_of(header))
+
+
+def main():
+    found = 0
+    for path in sorted(sources()):
+        if path.startswith(UNCHECKED):
+            continue
+        with open(os.path.join(ROOT, path), encoding="utf-8") as source:
+            text = source.read()
+        for number, message in violations(path, text):
+            print("%s:%d: %s" % (path, number, message))
+            found += 1
+    if found:
+        print("%d include(s) break the layers" % found)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
