@@ -2,7 +2,7 @@
 
 #include "bridge/download_handoff.h"
 #include "env/quorrel_info.h"
-#include "policy/monitor_config.h"
+#include "policy/config_commands.h"
 #include "policy/monitor_filter.h"
 #include "report/feedback.h"
 #include "report/stat_reporter.h"

@@ -7,12 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "base/lazy.h"
 #include "platform/platform.h"
+#include "policy/ini_access.h"
 
 namespace zq {
-
-class CMonitorFilter;
 
 // The default of "ExtendNames": 64 extensions, each with its dot and a ";".
 extern const char16_t kDefaultExtensionList[];
@@ -24,6 +22,9 @@ extern const char16_t kLegacySiteList[];
 std::u16string GetConfigIniPath(Platform& platform);
 std::u16string GetFilterIniPath(Platform& platform);
 
+// "config.ini", read afresh at every access.
+IniFile ConfigIni(Platform& platform);
+
 // "config.ini" [Monitor] "FilterSitesForUI", the legacy list migrated.
 std::u16string ReadConfigSiteList(Platform& platform);
 // "config.ini" [Monitor] "ExtendNames", with ";" appended (in memory) when
@@ -31,15 +32,6 @@ std::u16string ReadConfigSiteList(Platform& platform);
 std::u16string ReadExtensionList(Platform& platform);
 // A number of "config.ini" that is on unless it reads as 0 (default 1).
 bool ReadConfigSwitch(Platform& platform, std::u16string_view section, std::u16string_view key);
-
-// The commands. Selectors are compared exactly; an unknown one fails.
-// "MonitorIE" asks `filter`, the process-wide classifier, made on first use.
-bool GetIsMonitorProtocol(Platform& platform, Lazy<CMonitorFilter>& filter, const std::string& selector,
-                          bool& value);
-bool GetFiters(Platform& platform, const std::string& selector, std::string& value);
-// Refuses a value containing CR or LF, which would add keys of its own to
-// the shared file; true only when the value was written.
-bool SetFilters(Platform& platform, const std::string& selector, const std::string& value);
 
 }  // namespace zq
 

@@ -118,7 +118,7 @@ bool CMonitorFilter::IsDownloadLink(std::u16string_view link, std::u16string_vie
 }
 
 bool CMonitorFilter::IsMonitorOn() {
-  IniFile config(platform_, GetConfigIniPath(platform_));
+  IniFile config = ConfigIni(platform_);
   if (ReadIniUInt(config, u"Monitor", u"ConfigWatch_Browser", 1) == 0) return false;
   if (ReadIniUInt(config, u"Monitor", u"ShortcutMonitor", 1) == 0) return true;
   return !platform_.keys.IsControlKeyDown();

@@ -4,7 +4,8 @@
 System headers (anything but the C++ standard library and the libraries a
 layer is built on) belong to platform/linux/, tests/ and tools/ alone; every
 other folder includes only its own headers and those of the layers below it.
-Prints each violation as file:line and exits 1 when there is one.
+No two files include each other's headers, directly or round a longer
+loop. Prints each violation as file:line and exits 1 when there is one.
 """
 import os
 import re
@@ -97,16 +98,47 @@ def violations(path, text):
             yield number, '"%s": %s may not include from %s' % (header, folder, folder_of(header))
 
 
+def module_of(path):
+    return os.path.splitext(path)[0]
+
+
+def include_cycles(uses):
+    """The loops in `uses` (a module -> the modules whose headers it includes)."""
+    cycles, done = [], set()
+
+    def visit(module, trail):
+        for used in sorted(uses.get(module, ())):
+            if used in trail:
+                cycles.append(trail[trail.index(used):] + [used])
+            elif used not in done:
+                visit(used, trail + [used])
+        done.add(module)
+
+    for module in sorted(uses):
+        if module not in done:
+            visit(module, [module])
+    return cycles
+
+
 def main():
     found = 0
+    uses = {}
     for path in sorted(sources()):
-        if path.startswith(UNCHECKED):
-            continue
         with open(os.path.join(ROOT, path), encoding="utf-8") as source:
             text = source.read()
+        if not is_test(path):
+            for line in text.splitlines():
+                match = INCLUDE.match(line)
+                if match and match.group(1) == '"' and module_of(match.group(2)) != module_of(path):
+                    uses.setdefault(module_of(path), set()).add(module_of(match.group(2)))
+        if path.startswith(UNCHECKED):
+            continue
         for number, message in violations(path, text):
             print("%s:%d: %s" % (path, number, message))
             found += 1
+    for cycle in include_cycles(uses):
+        print("include cycle: %s" % " -> ".join(cycle))
+        found += 1
     if found:
         print("%d include(s) break the layers" % found)
         return 1
