@@ -47,13 +47,6 @@ std::optional<std::string> ReadAttribute(Platform& platform, const std::string& 
   return text;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // A plain decimal number that fits a long; nullopt for anything else.
 std::optional<long> ParseDecimal(std::string_view text) {
   if (text.empty() || text.size() > 9) return std::nullopt;
@@ -70,7 +63,7 @@ std::optional<uint8_t> ParseAddressByte(std::string_view text) {
   if (text.empty() || text.size() > 2) return std::nullopt;
   int value = 0;
   for (char c : text) {
-    const int digit = HexDigit(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + digit;
   }
@@ -200,11 +193,11 @@ bool GetDiskSerial(Platform& platform, std::string& serial) {
 bool GetVolumeSerialAsMac(Platform& platform, std::string& text) {
   text.clear();
   const std::optional<std::string> id = ReadAttribute(platform, Under(platform, "/etc/machine-id"));
-  if (!id || id->size() != 32 || !std::all_of(id->begin(), id->end(), [](char c) { return HexDigit(c) >= 0; })) {
+  if (!id || id->size() != 32 || !std::all_of(id->begin(), id->end(), [](char c) { return HexDigitValue(c) >= 0; })) {
     return false;
   }
   uint32_t serial = 0;
-  for (size_t i = 0; i < 8; ++i) serial = serial * 16 + static_cast<uint32_t>(HexDigit((*id)[i]));
+  for (size_t i = 0; i < 8; ++i) serial = serial * 16 + static_cast<uint32_t>(HexDigitValue((*id)[i]));
   std::string bytes(6, '\0');
   for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>(serial >> (8 * i) & 0xFF);
   text = HexEncode(bytes);
