@@ -3,6 +3,7 @@
 #define ZQ_BASE_DECIMAL_H_
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace zq {
@@ -11,6 +12,11 @@ namespace zq {
 // other character. No digits give 0; out of range clamps to the 32-bit
 // signed limits.
 int32_t ParseDecimalInt(std::u16string_view text);
+
+// A text of nothing but ASCII digits, one to nine of them, so that every
+// such text fits; nullopt for anything else (empty, a sign, white space, a
+// tenth digit).
+std::optional<int32_t> ParsePlainDecimal(std::string_view text);
 
 }  // namespace zq
 

@@ -17,5 +17,26 @@ TEST(DecimalTest, ConvertsLikeTheSystemDecimalReader) {
   for (const auto& c : cases) EXPECT_EQ(ParseDecimalInt(c.text), c.value);
 }
 
+TEST(DecimalTest, PlainDecimalIsDigitsOnly) {
+  struct {
+    const char* name;
+    const char* text;
+    std::optional<int32_t> value;
+  } const cases[] = {
+      {"zero", "0", 0},
+      {"leading_zeros", "007", 7},
+      {"nine_digits", "999999999", 999999999},
+      {"ten_digits", "1000000000", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"plus", "+1", std::nullopt},
+      {"minus", "-1", std::nullopt},
+      {"leading_space", " 1", std::nullopt},
+      {"trailing_line_feed", "1\n", std::nullopt},
+      {"digits_then_letters", "12abc", std::nullopt},
+      {"hex", "0x1", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParsePlainDecimal(c.text), c.value) << c.name;
+}
+
 }  // namespace
 }  // namespace zq

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/decimal.h"
 #include "peerid/hex_codec.h"
 #include "peerid/serial_text.h"
 
@@ -27,9 +28,9 @@ constexpr std::string_view kMacPatterns[] = {
 constexpr std::string_view kAdapterWords[] = {"PPP", "VMare", "Virtual", "SLIP", "P.P.P"};
 
 // Link types of the kernel (ARPHRD_*) that the descriptions name.
-constexpr long kLinkTypePpp = 512;
-constexpr long kLinkTypeSlipFirst = 256;
-constexpr long kLinkTypeSlipLast = 259;
+constexpr int32_t kLinkTypePpp = 512;
+constexpr int32_t kLinkTypeSlipFirst = 256;
+constexpr int32_t kLinkTypeSlipLast = 259;
 
 struct Adapter {
   std::string mac;
@@ -45,17 +46,6 @@ std::optional<std::string> ReadAttribute(Platform& platform, const std::string& 
   std::optional<std::string> text = platform.files.ReadFile(path);
   if (text && !text->empty() && text->back() == '\n') text->pop_back();
   return text;
-}
-
-// A plain decimal number that fits a long; nullopt for anything else.
-std::optional<long> ParseDecimal(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
 }
 
 // One byte of an address: one or two hex digits.
@@ -90,7 +80,7 @@ std::string Description(Platform& platform, const std::string& adapter) {
     description = driver->substr(driver->rfind('/') + 1);
   }
   if (!platform.hardware.EntryExists(adapter + "/device")) description += " Virtual";
-  const std::optional<long> type = ParseDecimal(ReadAttribute(platform, adapter + "/type").value_or(""));
+  const std::optional<int32_t> type = ParsePlainDecimal(ReadAttribute(platform, adapter + "/type").value_or(""));
   if (type == kLinkTypePpp) description += " PPP";
   if (type && *type >= kLinkTypeSlipFirst && *type <= kLinkTypeSlipLast) description += " SLIP";
   return description;
@@ -101,10 +91,10 @@ std::string Description(Platform& platform, const std::string& adapter) {
 // without an ifindex (such as a control file beside the adapters) is none.
 std::optional<std::vector<Adapter>> ReadAdapters(Platform& platform) {
   const std::string root = Under(platform, "/sys/class/net");
-  std::vector<std::pair<long, std::string>> found;
+  std::vector<std::pair<int32_t, std::string>> found;
   for (const std::string& name : platform.hardware.ListFolder(root)) {
     const std::string folder = root + "/" + name;
-    if (const auto index = ParseDecimal(ReadAttribute(platform, folder + "/ifindex").value_or(""))) {
+    if (const auto index = ParsePlainDecimal(ReadAttribute(platform, folder + "/ifindex").value_or(""))) {
       found.emplace_back(*index, folder);
     }
   }
