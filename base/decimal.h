@@ -1,4 +1,5 @@
-// Decimal numbers as the system's text-to-integer conversion reads them.
+// Decimal numbers in text: a lenient reading of the number a text starts
+// with, and a strict one of a text that is nothing but digits.
 #ifndef ZQ_BASE_DECIMAL_H_
 #define ZQ_BASE_DECIMAL_H_
 

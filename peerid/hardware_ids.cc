@@ -87,8 +87,9 @@ std::string Description(Platform& platform, const std::string& adapter) {
 }
 
 // The adapters in ifindex order; nullopt when there are none or more than
-// kMaxAdapters, as the system's adapter list then reports an error. An entry
-// without an ifindex (such as a control file beside the adapters) is none.
+// kMaxAdapters: too many adapters make the whole list unusable, not a list
+// cut short. An entry without an ifindex (such as a control file beside the
+// adapters) is none.
 std::optional<std::vector<Adapter>> ReadAdapters(Platform& platform) {
   const std::string root = Under(platform, "/sys/class/net");
   std::vector<std::pair<int32_t, std::string>> found;
