@@ -15,6 +15,14 @@ inline std::u16string LowerAscii(std::u16string_view text) {
   return result;
 }
 
+inline std::string LowerAscii(std::string_view text) {
+  std::string result(text);
+  for (char& c : result) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return result;
+}
+
 inline std::u16string UpperAscii(std::u16string_view text) {
   std::u16string result(text);
   for (char16_t& c : result) {

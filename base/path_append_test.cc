@@ -7,20 +7,21 @@ namespace {
 
 TEST(PathAppendTest, JoinsWithOneSeparator) {
   struct {
+    const char* name;
     const char16_t* folder;
-    const char16_t* name;
+    const char16_t* appended;
     const char16_t* joined;
   } const cases[] = {
-      {u"/a", u"b", u"/a/b"},
-      {u"/a/", u"b", u"/a/b"},
-      {u"/a", u"/b", u"/a/b"},
-      {u"/", u"b", u"/b"},
-      {u"/a", u"b/c", u"/a/b/c"},
+      {"plain", u"/a", u"b", u"/a/b"},
+      {"folder_ends_in_separator", u"/a/", u"b", u"/a/b"},
+      {"appended_starts_with_separator", u"/a", u"/b", u"/a/b"},
+      {"root_folder", u"/", u"b", u"/b"},
+      {"appended_holds_a_separator", u"/a", u"b/c", u"/a/b/c"},
   };
   for (const auto& c : cases) {
     std::u16string path = c.folder;
-    EXPECT_TRUE(PathAppend(path, c.name));
-    EXPECT_EQ(path, c.joined);
+    EXPECT_TRUE(PathAppend(path, c.appended)) << c.name;
+    EXPECT_EQ(path, c.joined) << c.name;
   }
 }
 

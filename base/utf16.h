@@ -8,8 +8,8 @@
 
 namespace zq {
 
-// Invalid or truncated sequences become U+FFFD, as the system converter
-// does without its error flag.
+// Never fails: each maximal invalid or truncated part of a sequence becomes
+// one U+FFFD.
 std::u16string Utf8ToWide(std::string_view text);
 
 // Unpaired surrogates become U+FFFD.

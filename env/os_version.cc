@@ -1,7 +1,9 @@
 #include "env/os_version.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "base/decimal.h"
 #include "base/utf16.h"
 
 namespace zq {
@@ -24,12 +26,12 @@ std::optional<std::u16string> OsVersionFromKernelRelease(std::string_view releas
       if (!more) break;
       ++at;
     }
-    size_t digits = 0;
-    for (; at < release.size() && IsDigit(release[at]); ++at, ++digits) {
-      if (digits == kMaxDigits) return std::nullopt;
-      numbers[i] = numbers[i] * 10 + static_cast<uint32_t>(release[at] - '0');
-    }
-    if (digits == 0) return std::nullopt;
+    const size_t end = std::min(release.find_first_not_of("0123456789", at), release.size());
+    if (end - at > kMaxDigits) return std::nullopt;
+    const std::optional<int32_t> number = ParsePlainDecimal(release.substr(at, end - at));
+    if (!number) return std::nullopt;
+    numbers[i] = static_cast<uint32_t>(*number);
+    at = end;
   }
   return Wide(std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." +
               std::to_string(numbers[2]));

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/decimal.h"
 #include "peerid/hex_codec.h"
 #include "peerid/serial_text.h"
 
@@ -27,9 +28,9 @@ constexpr std::string_view kMacPatterns[] = {
 constexpr std::string_view kAdapterWords[] = {"PPP", "VMare", "Virtual", "SLIP", "P.P.P"};
 
 // Link types of the kernel (ARPHRD_*) that the descriptions name.
-constexpr long kLinkTypePpp = 512;
-constexpr long kLinkTypeSlipFirst = 256;
-constexpr long kLinkTypeSlipLast = 259;
+constexpr int32_t kLinkTypePpp = 512;
+constexpr int32_t kLinkTypeSlipFirst = 256;
+constexpr int32_t kLinkTypeSlipLast = 259;
 
 struct Adapter {
   std::string mac;
@@ -47,30 +48,12 @@ std::optional<std::string> ReadAttribute(Platform& platform, const std::string& 
   return text;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// A plain decimal number that fits a long; nullopt for anything else.
-std::optional<long> ParseDecimal(std::string_view text) {
-  if (text.empty() || text.size() > 9) return std::nullopt;
-  long value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 // One byte of an address: one or two hex digits.
 std::optional<uint8_t> ParseAddressByte(std::string_view text) {
   if (text.empty() || text.size() > 2) return std::nullopt;
   int value = 0;
   for (char c : text) {
-    const int digit = HexDigit(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + digit;
   }
@@ -97,21 +80,22 @@ std::string Description(Platform& platform, const std::string& adapter) {
     description = driver->substr(driver->rfind('/') + 1);
   }
   if (!platform.hardware.EntryExists(adapter + "/device")) description += " Virtual";
-  const std::optional<long> type = ParseDecimal(ReadAttribute(platform, adapter + "/type").value_or(""));
+  const std::optional<int32_t> type = ParsePlainDecimal(ReadAttribute(platform, adapter + "/type").value_or(""));
   if (type == kLinkTypePpp) description += " PPP";
   if (type && *type >= kLinkTypeSlipFirst && *type <= kLinkTypeSlipLast) description += " SLIP";
   return description;
 }
 
 // The adapters in ifindex order; nullopt when there are none or more than
-// kMaxAdapters, as the system's adapter list then reports an error. An entry
-// without an ifindex (such as a control file beside the adapters) is none.
+// kMaxAdapters: too many adapters make the whole list unusable, not a list
+// cut short. An entry without an ifindex (such as a control file beside the
+// adapters) is none.
 std::optional<std::vector<Adapter>> ReadAdapters(Platform& platform) {
   const std::string root = Under(platform, "/sys/class/net");
-  std::vector<std::pair<long, std::string>> found;
+  std::vector<std::pair<int32_t, std::string>> found;
   for (const std::string& name : platform.hardware.ListFolder(root)) {
     const std::string folder = root + "/" + name;
-    if (const auto index = ParseDecimal(ReadAttribute(platform, folder + "/ifindex").value_or(""))) {
+    if (const auto index = ParsePlainDecimal(ReadAttribute(platform, folder + "/ifindex").value_or(""))) {
       found.emplace_back(*index, folder);
     }
   }
@@ -200,11 +184,11 @@ bool GetDiskSerial(Platform& platform, std::string& serial) {
 bool GetVolumeSerialAsMac(Platform& platform, std::string& text) {
   text.clear();
   const std::optional<std::string> id = ReadAttribute(platform, Under(platform, "/etc/machine-id"));
-  if (!id || id->size() != 32 || !std::all_of(id->begin(), id->end(), [](char c) { return HexDigit(c) >= 0; })) {
+  if (!id || id->size() != 32 || !std::all_of(id->begin(), id->end(), [](char c) { return HexDigitValue(c) >= 0; })) {
     return false;
   }
   uint32_t serial = 0;
-  for (size_t i = 0; i < 8; ++i) serial = serial * 16 + static_cast<uint32_t>(HexDigit((*id)[i]));
+  for (size_t i = 0; i < 8; ++i) serial = serial * 16 + static_cast<uint32_t>(HexDigitValue((*id)[i]));
   std::string bytes(6, '\0');
   for (size_t i = 0; i < 4; ++i) bytes[i] = static_cast<char>(serial >> (8 * i) & 0xFF);
   text = HexEncode(bytes);

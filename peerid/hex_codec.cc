@@ -5,15 +5,14 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-// 0-15, or -1 for a character that is not a hex digit.
-int DigitValue(char c) {
+}  // namespace
+
+int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
-
-}  // namespace
 
 bool HexEncode(uint8_t byte, char* out, size_t room) {
   if (out == nullptr || room < 2) return false;
@@ -32,8 +31,8 @@ std::string HexDecode(std::string_view text) {
   const size_t pairs = text.size() / 2;
   std::string bytes(pairs, '\0');
   for (size_t i = 0; i < pairs; ++i) {
-    const int high = DigitValue(text[2 * i]);
-    const int low = DigitValue(text[2 * i + 1]);
+    const int high = HexDigitValue(text[2 * i]);
+    const int low = HexDigitValue(text[2 * i + 1]);
     if (high < 0 || low < 0) return std::string();
     bytes[i] = static_cast<char>(high * 16 + low);
   }

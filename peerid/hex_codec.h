@@ -10,6 +10,10 @@
 
 namespace zq {
 
+// The value of one hex digit, 0-15, upper or lower case; -1 for any other
+// character.
+int HexDigitValue(char c);
+
 // Writes the two characters of `byte` to `out` (no terminator). False,
 // writing nothing, when `out` is null or `room` is below 2.
 bool HexEncode(uint8_t byte, char* out, size_t room);

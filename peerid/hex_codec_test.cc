@@ -9,6 +9,20 @@
 namespace zq {
 namespace {
 
+TEST(HexCodecTest, ReadsOneDigit) {
+  struct {
+    const char* name;
+    char c;
+    int value;
+  } const cases[] = {
+      {"zero", '0', 0},     {"nine", '9', 9},     {"before_zero", '/', -1},    {"after_nine", ':', -1},
+      {"upper_a", 'A', 10}, {"upper_f", 'F', 15}, {"before_upper_a", '@', -1}, {"upper_g", 'G', -1},
+      {"lower_a", 'a', 10}, {"lower_f", 'f', 15}, {"before_lower_a", '`', -1}, {"lower_g", 'g', -1},
+      {"space", ' ', -1},   {"nul", '\0', -1},    {"high_byte", '\xC1', -1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HexDigitValue(c.c), c.value) << c.name;
+}
+
 TEST(HexCodecTest, EncodesAByteIntoRoomForTwo) {
   struct {
     const char* name;

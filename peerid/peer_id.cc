@@ -32,9 +32,13 @@ constexpr size_t kMaxRecordText = 2047;
 // A source that keeps giving "000" must not hang start-up.
 constexpr int kMaxDraws = 1000;
 
-constexpr uint32_t kTriplets = 36 * 36 * 36 - 1;  // 46655
-// The serial hash stays below this, so hash + 1 is never 0 mod kTriplets.
-constexpr uint32_t kSerialHashModulus = kTriplets - 1;
+// Three base-36 digits write this many values, "000" to "ZZZ".
+constexpr uint32_t kTripletCount = 36 * 36 * 36;  // 46656
+// Numbers become triplets modulo one less, so "ZZZ" (kUnstoredSuffix) never
+// comes out of a number.
+constexpr uint32_t kTripletModulus = kTripletCount - 1;  // 46655
+// The serial hash stays below this, so hash + 1 is never 0 mod kTripletModulus.
+constexpr uint32_t kSerialHashModulus = kTripletModulus - 1;
 
 constexpr char kProductAlphabet[] = "12345689ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -189,7 +193,7 @@ std::string GetStoreFolder(Platform& platform, bool create) {
 
 std::string Base36Triplet(uint32_t n) {
   static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-  n %= kTriplets;
+  n %= kTripletModulus;
   std::string triplet;
   for (int i = 0; i < 3; ++i) {
     triplet.push_back(kDigits[n % 36]);

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "peerid/hex_codec.h"
+
 namespace zq {
 namespace {
 
@@ -14,14 +16,9 @@ bool IsPrintable(unsigned char c) { return c >= 0x20 && c <= 0x7E; }
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// 0-15, or -1 for a character that ends the hex reading.
-int HexValue(char c) {
-  if (IsSpace(c)) return 0;
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// 0-15, or -1 for a character that ends the hex reading. White space
+// reads as a zero digit.
+int HexValue(char c) { return IsSpace(c) ? 0 : HexDigitValue(c); }
 
 // The bytes of `text` read as hex pairs, or false when it is not that. An
 // odd last digit is dropped.

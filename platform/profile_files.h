@@ -1,7 +1,7 @@
-// INI files read and written one key at a time, as the system's profile
-// functions do, on top of the shared-file facility: every write replaces the
-// file atomically under the lock every host process takes, so concurrent
-// writers of different keys lose none of them.
+// INI files read and written one key at a time, each call going to the file
+// afresh with nothing kept between calls, on top of the shared-file facility:
+// every write replaces the file atomically under the lock every host process
+// takes, so concurrent writers of different keys lose none of them.
 #ifndef ZQ_PLATFORM_PROFILE_FILES_H_
 #define ZQ_PLATFORM_PROFILE_FILES_H_
 

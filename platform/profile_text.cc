@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "base/ascii_case.h"
+
 namespace zq {
 namespace {
 
@@ -11,14 +13,6 @@ std::string_view Trim(std::string_view text) {
   const size_t first = text.find_first_not_of(" \t");
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-std::string LowerAscii(std::string_view text) {
-  std::string lowered(text);
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
 }
 
 std::string_view Unquote(std::string_view value) {

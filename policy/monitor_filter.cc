@@ -32,8 +32,7 @@ std::vector<std::u16string> SiteTokens(std::u16string_view text) {
 }
 
 // From the "." that starts the file extension to the end; empty when there
-// is none. A space or a backslash ends the search for it, as the system's
-// extension finder does.
+// is none. That is the last "." with no space and no backslash after it.
 std::u16string_view FindExtension(std::u16string_view path) {
   size_t dot = std::u16string_view::npos;
   for (size_t i = 0; i < path.size(); ++i) {

@@ -8,8 +8,8 @@
 
 namespace zq {
 
-// Formatted URLs are cut to this many UTF-16 units, as the system's
-// formatter stops at 1,024 with the terminator.
+// Formatted URLs are cut, never refused, at this many UTF-16 units: 1,024
+// less one for a terminator.
 constexpr size_t kMaxFormattedUrlUnits = 1023;
 
 // From the last "." of `name` to its end; empty without a ".".

@@ -9,27 +9,34 @@ namespace {
 
 TEST(StatUrlTest, ExtensionFromTheLastDot) {
   struct {
-    const char16_t* name;
+    const char* name;
+    const char16_t* file;
     const char16_t* extension;
   } const cases[] = {
-      {u"a.zip", u".zip"}, {u"a.tar.gz", u".gz"}, {u"a.", u"."}, {u"none", u""}, {u"", u""}, {u".hidden", u".hidden"},
+      {"one_dot", u"a.zip", u".zip"},
+      {"last_of_two_dots", u"a.tar.gz", u".gz"},
+      {"dot_at_the_end", u"a.", u"."},
+      {"no_dot", u"none", u""},
+      {"empty", u"", u""},
+      {"dot_first", u".hidden", u".hidden"},
   };
-  for (const auto& c : cases) EXPECT_EQ(LaunchSourceExtension(c.name), c.extension);
+  for (const auto& c : cases) EXPECT_EQ(LaunchSourceExtension(c.file), c.extension) << c.name;
 }
 
 TEST(StatUrlTest, EscapesByteByByte) {
   struct {
+    const char* name;
     std::string url;
     const char* escaped;
   } const cases[] = {
-      {"", ""},
-      {"AZaz09~!@#$&*()_+=-';/.,?:", "AZaz09~!@#$&*()_+=-';/.,?:"},
-      {"a b%c", "a%20b%25c"},
-      {"\"<>\\^`{|}[]", "%22%3C%3E%5C%5E%60%7B%7C%7D%5B%5D"},
-      {"\xC3\xA9", "%C3%A9"},
-      {std::string("\x01\x7F\xFF", 3), "%01%7F%FF"},
+      {"empty", "", ""},
+      {"kept_characters", "AZaz09~!@#$&*()_+=-';/.,?:", "AZaz09~!@#$&*()_+=-';/.,?:"},
+      {"space_and_percent", "a b%c", "a%20b%25c"},
+      {"other_punctuation", "\"<>\\^`{|}[]", "%22%3C%3E%5C%5E%60%7B%7C%7D%5B%5D"},
+      {"utf8_bytes_one_by_one", "\xC3\xA9", "%C3%A9"},
+      {"control_delete_and_high_bytes", std::string("\x01\x7F\xFF", 3), "%01%7F%FF"},
   };
-  for (const auto& c : cases) EXPECT_EQ(EscapeStatUrl(c.url), c.escaped) << c.url;
+  for (const auto& c : cases) EXPECT_EQ(EscapeStatUrl(c.url), c.escaped) << c.name;
 }
 
 TEST(StatUrlTest, FormatsAndCutsTheUrl) {

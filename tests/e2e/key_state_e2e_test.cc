@@ -1,5 +1,7 @@
 // The Control keys, read from a real X server (Xvfb) while xdotool holds
 // one down.
+#include <X11/keysym.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -64,6 +66,36 @@ class VirtualDisplay {
     }
     return -1;
   }
+  // Asks the server for its keymap until `keysym` is down there or ten
+  // seconds have passed. Xlib is loaded at run time: this test program is
+  // not linked with it, and the macros of its header clash with the test
+  // framework's names. False as well when it cannot be loaded or the server
+  // cannot be reached.
+  bool KeyBecomesDown(unsigned long keysym) const {
+    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (xlib == nullptr) return false;
+    // Xlib's own signatures, with Display* as void*.
+    const auto open_display = reinterpret_cast<void* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
+    const auto keycode_of = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(xlib, "XKeysymToKeycode"));
+    const auto query_keymap = reinterpret_cast<int (*)(void*, char*)>(dlsym(xlib, "XQueryKeymap"));
+    const auto close_display = reinterpret_cast<int (*)(void*)>(dlsym(xlib, "XCloseDisplay"));
+    void* server = nullptr;
+    if (open_display && keycode_of && query_keymap && close_display) server = open_display(name_.c_str());
+    bool down = false;
+    if (server != nullptr) {
+      const unsigned char code = keycode_of(server, keysym);
+      for (int i = 0; i < 200 && code != 0; ++i) {
+        char keymap[32] = {};
+        query_keymap(server, keymap);
+        down = (keymap[code / 8] & (1 << (code % 8))) != 0;
+        if (down) break;
+        usleep(50000);
+      }
+      close_display(server);
+    }
+    dlclose(xlib);
+    return down;
+  }
   static void Release(pid_t holder) {
     if (holder <= 0) return;
     kill(holder, SIGTERM);
@@ -118,7 +150,7 @@ TEST_F(KeyStateTest, HeldControlKeySuspendsMonitoring) {
   }
   const pid_t shift = display.HoldKey("Shift_L");
   ASSERT_GT(shift, 0);
-  usleep(300000);
+  EXPECT_TRUE(display.KeyBecomesDown(XK_Shift_L)) << "Shift_L never reached the server";
   EXPECT_EQ(Monitoring(host), "on") << "only Control counts";
   VirtualDisplay::Release(shift);
   EXPECT_EQ(host.Finish(), 1);
