@@ -1,6 +1,6 @@
 #include "platform/linux/proc_stat.h"
 
-#include <limits>
+#include <charconv>
 
 namespace zq {
 
@@ -14,15 +14,11 @@ std::optional<uint32_t> ParentFromProcStat(std::string_view stat) {
   std::string_view rest = stat.substr(close + 1);
   if (rest.size() < 4 || rest[0] != ' ' || rest[1] == ' ' || rest[2] != ' ') return std::nullopt;
   rest.remove_prefix(3);
-  uint64_t parent = 0;
-  size_t digits = 0;
-  for (; digits < rest.size() && rest[digits] >= '0' && rest[digits] <= '9'; ++digits) {
-    parent = parent * 10 + static_cast<uint64_t>(rest[digits] - '0');
-    if (parent > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  }
-  if (digits == 0) return std::nullopt;
-  if (digits < rest.size() && rest[digits] != ' ' && rest[digits] != '\n') return std::nullopt;
-  return static_cast<uint32_t>(parent);
+  uint32_t parent = 0;
+  const char* const end = rest.data() + rest.size();
+  const auto [after, error] = std::from_chars(rest.data(), end, parent);
+  if (error != std::errc() || (after != end && *after != ' ' && *after != '\n')) return std::nullopt;
+  return parent;
 }
 
 }  // namespace zq
