@@ -24,3 +24,46 @@ target_compile_options(zq_bug_handler PRIVATE -fno-exceptions -fno-rtti)
 target_link_options(zq_bug_handler PRIVATE -Wl,-z,now -Wl,--no-undefined)
 target_link_libraries(zq_bug_handler PRIVATE PkgConfig::LIBUNWIND)
 add_dependencies(zq_ext_chrome zq_bug_handler)
+
+# zq_ext_chrome_setup: maintenance commands, for now "reports".
+add_executable(zq_ext_chrome_setup
+  tools/setup/setup_main.cc
+  tools/setup/reports_command.cc
+  platform/linux/bug_handler/fixed_text.cc
+  platform/linux/bug_handler/report_name.cc
+  platform/linux/known_folders_linux.cc
+)
+
+# Sets up the library as the host does, then crashes as told.
+add_executable(zq_crash_victim
+  tests/crash/crash_victim.cc
+  base/utf16.cc
+  platform/linux/crash_reporter_linux.cc
+  platform/linux/read_link.cc
+)
+target_compile_definitions(zq_crash_victim PRIVATE ZQ_BUG_HANDLER_PATH="$<TARGET_FILE:zq_bug_handler>")
+target_link_libraries(zq_crash_victim PRIVATE ${CMAKE_DL_LIBS})
+add_dependencies(zq_crash_victim zq_bug_handler)
+
+add_executable(zq_crash_tests
+  platform/linux/bug_handler/civil_time_test.cc
+  platform/linux/bug_handler/fixed_text.cc
+  platform/linux/bug_handler/report_name.cc
+  platform/linux/bug_handler/report_name_test.cc
+  platform/linux/crash_reporter_linux.cc
+  platform/linux/crash_reporter_linux_test.cc
+  platform/linux/read_link.cc
+  tests/crash/child_process.cc
+  tests/crash/crash_e2e_test.cc
+  tests/crash/reports_e2e_test.cc
+  tests/e2e/host_process.cc
+  tools/frame_pipe.cc
+)
+target_link_libraries(zq_crash_tests PRIVATE GTest::gtest GTest::gtest_main Threads::Threads ${CMAKE_DL_LIBS})
+target_compile_definitions(zq_crash_tests PRIVATE
+  ZQ_BUG_HANDLER_PATH="$<TARGET_FILE:zq_bug_handler>"
+  ZQ_CRASH_VICTIM_PATH="$<TARGET_FILE:zq_crash_victim>"
+  ZQ_SETUP_TOOL_PATH="$<TARGET_FILE:zq_ext_chrome_setup>"
+  ZQ_HOST_PATH="$<TARGET_FILE:zq_ext_chrome>")
+add_dependencies(zq_crash_tests zq_bug_handler zq_crash_victim zq_ext_chrome_setup)
+gtest_discover_tests(zq_crash_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
