@@ -144,6 +144,10 @@ void WriteBacktrace(ReportOut& out, void* context) {
     out.EndLine();
     return;
   }
+  // The interrupted frame's address is the faulting instruction itself;
+  // the others are where a call returns to, which may already be the next
+  // function: their module offset is taken one byte back.
+  bool exact = true;
   for (int frame = 0; frame < kMaxFrames; ++frame) {
     unw_word_t ip = 0;
     if (unw_get_reg(&cursor, UNW_REG_IP, &ip) != 0 || ip == 0) break;
@@ -155,10 +159,9 @@ void WriteBacktrace(ReportOut& out, void* context) {
     if ((found == 0 || found == -UNW_ENOMEM) && g_symbol[0] != '\0') {
       line.Add("  ").Add(g_symbol).Add('+').ShortHex(offset);
     }
-    // Past the first frame the address is where the call returns to, which
-    // may already be the next function.
-    WriteFrameModule(line, frame == 0 ? ip : ip - 1);
+    WriteFrameModule(line, exact ? ip : ip - 1);
     out.EndLine();
+    exact = unw_is_signal_frame(&cursor) > 0;
     if (unw_step(&cursor) <= 0) break;
   }
 }
