@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -116,6 +117,20 @@ std::string FrameOf(const std::string& report, const std::string& function) {
   return report.substr(start, report.find('\n', at) - start);
 }
 
+// True when the time a report states, and the one its name holds, are the
+// same second between `first` and `last`.
+bool WrittenBetween(const std::string& stated, const std::string& name, time_t first, time_t last) {
+  for (time_t second = first; second <= last; ++second) {
+    struct tm utc;
+    gmtime_r(&second, &utc);
+    char text[64], stamp[32];
+    strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S UTC", &utc);
+    strftime(stamp, sizeof stamp, "-%Y%m%d-%H%M%S-", &utc);
+    if (stated == text && name.find(stamp) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST(CrashTest, WritesOneReportAndDiesByTheSignal) {
   const std::string test_pid = std::to_string(getpid());
   struct {
@@ -136,7 +151,9 @@ TEST(CrashTest, WritesOneReportAndDiesByTheSignal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HostTree tree;
+    const time_t started = time(nullptr);
     const VictimRun run = RunVictim(tree, c.mode, c.sent);
+    const time_t ended = time(nullptr);
     EXPECT_TRUE(DiedBy(run.status, c.signal)) << "status " << run.status;
 
     const std::vector<std::string> reports = ReportNames(ReportFolder(tree));
@@ -162,6 +179,7 @@ TEST(CrashTest, WritesOneReportAndDiesByTheSignal) {
     EXPECT_EQ(fields["signal"], c.signal_field);
     EXPECT_EQ(fields[c.cause_field], c.cause);
     EXPECT_EQ(reports[0].substr(reports[0].rfind('-') + 1), victim_pid + ".txt");
+    EXPECT_TRUE(WrittenBetween(fields["time"], reports[0], started, ended)) << fields["time"] << " " << reports[0];
     EXPECT_NE(FrameOf(report, c.function).find("/zq_crash_victim+0x"), std::string::npos) << report;
     EXPECT_NE(report.find("\nmodules:\n  0x"), std::string::npos) << report;
   }
