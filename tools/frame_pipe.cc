@@ -22,14 +22,14 @@ long long NowMs() {
   return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
 }
 
+}  // namespace
+
 std::vector<char*> PointersTo(std::vector<std::string>& texts) {
   std::vector<char*> pointers;
   for (std::string& text : texts) pointers.push_back(text.data());
   pointers.push_back(nullptr);
   return pointers;
 }
-
-}  // namespace
 
 std::unique_ptr<HostPipe> HostPipe::Start(const std::string& program,
                                           const std::vector<std::string>& environment,

@@ -12,6 +12,10 @@
 
 namespace zq {
 
+// An argument or environment vector for exec and posix_spawn: pointers to
+// `texts`, then a null. Valid while `texts` is neither changed nor gone.
+std::vector<char*> PointersTo(std::vector<std::string>& texts);
+
 class HostPipe {
  public:
   enum class ReadResult { kFrame, kEnd, kTimeout, kCutShort };

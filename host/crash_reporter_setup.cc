@@ -1,0 +1,28 @@
+#include "host/crash_reporter_setup.h"
+
+#include <string>
+
+#include "base/path_append.h"
+#include "base/utf16.h"
+#include "env/file_version.h"
+
+namespace zq {
+
+void SetUpCrashReporter(Platform& platform, CrashReporter& reporter, PeerIdCache& peer_ids) {
+  std::u16string folder = Utf8ToWide(platform.folders.TempFolder());
+  if (!PathAppend(folder, u"Quorrel Network/zq_ext_chrome/")) folder.clear();
+  reporter.SetBugReportRootDir(folder);
+
+  char peer_id[kPeerIdLength + 1] = {};
+  uint32_t peer_id_length = kPeerIdLength;
+  GetPeerId(platform, peer_ids, peer_id, &peer_id_length, kCrashReporterProductFlags);
+  reporter.SetPeerID(peer_id);
+
+  // A path cut to fit the buffer would name another file: no version then.
+  const std::u16string own_path = Utf8ToWide(platform.processes.ExecutablePath());
+  const std::u16string version = own_path.size() < kMaxPath ? FormatFileVersion(platform, own_path, u'.') : u"";
+  reporter.InitBugHandler(u"native messaging host", 0, 0, u"zq_ext_chrome", version);
+  reporter.SetReportShowMode(1);
+}
+
+}  // namespace zq

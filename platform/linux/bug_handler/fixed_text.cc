@@ -1,0 +1,66 @@
+#include "platform/linux/bug_handler/fixed_text.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace zq {
+
+FixedText& FixedText::Add(const char* text) { return Add(text, strlen(text)); }
+
+FixedText& FixedText::Add(const char* text, size_t length) {
+  const size_t room = capacity_ - 1 - length_;
+  if (length > room) {
+    length = room;
+    cut_ = true;
+  }
+  memcpy(buffer_ + length_, text, length);
+  length_ += length;
+  buffer_[length_] = '\0';
+  return *this;
+}
+
+FixedText& FixedText::Digits(uint64_t value, unsigned base, int width) {
+  char digits[64];
+  int count = 0;
+  do {
+    digits[count++] = "0123456789abcdef"[value % base];
+    value /= base;
+  } while (value != 0 && count < 64);
+  while (count < width && count < 64) digits[count++] = '0';
+  char reversed[64];
+  for (int i = 0; i < count; ++i) reversed[i] = digits[count - 1 - i];
+  return Add(reversed, static_cast<size_t>(count));
+}
+
+FixedText& FixedText::Decimal(uint64_t value, int width) { return Digits(value, 10, width); }
+
+FixedText& FixedText::SignedDecimal(int64_t value) {
+  if (value >= 0) return Decimal(static_cast<uint64_t>(value));
+  Add('-');
+  return Decimal(0 - static_cast<uint64_t>(value));
+}
+
+FixedText& FixedText::Hex(uint64_t value) {
+  Add("0x", 2);
+  return Digits(value, 16, 16);
+}
+
+FixedText& FixedText::ShortHex(uint64_t value) {
+  Add("0x", 2);
+  return Digits(value, 16, 1);
+}
+
+bool WriteAll(int fd, const char* text, size_t length) {
+  while (length > 0) {
+    const ssize_t written = write(fd, text, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    text += written;
+    length -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace zq
