@@ -18,6 +18,7 @@
 #include "platform/bug_handler_abi.h"
 #include "platform/linux/bug_handler/report_name.h"
 #include "tests/crash/child_process.h"
+#include "tests/crash/crash_reports.h"
 #include "tests/crash/crash_victim.h"
 #include "tests/e2e/host_process.h"
 
@@ -28,7 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr uid_t kOtherUser = 65534;
 
-std::string ReportFolder(const HostTree& tree) { return tree.temp() + "/Quorrel Network/zq_ext_chrome"; }
 
 struct VictimRun {
   int status = 0;
@@ -62,23 +62,6 @@ VictimRun RunVictim(const HostTree& tree, const std::string& mode, int signal = 
 
 bool DiedBy(int status, int signal) { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
 
-// Names of the entries of `folder`, sorted.
-std::vector<std::string> Names(const std::string& folder) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& entry : fs::directory_iterator(folder, error)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::vector<std::string> ReportNames(const std::string& folder) {
-  std::vector<std::string> names = Names(folder);
-  names.erase(std::remove_if(names.begin(), names.end(),
-                             [](const std::string& name) { return !IsReportName(name.c_str(), "zq_ext_chrome"); }),
-              names.end());
-  return names;
-}
-
 // Every file below `folder` with its content, links as "-> target".
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
   std::map<std::string, std::string> files;
@@ -92,29 +75,6 @@ std::map<std::string, std::string> Snapshot(const std::string& folder) {
     }
   }
   return files;
-}
-
-// The "label: value" lines at the top of a report.
-std::map<std::string, std::string> Fields(const std::string& report) {
-  std::map<std::string, std::string> fields;
-  std::istringstream lines(report);
-  std::string line;
-  while (std::getline(lines, line) && line != "backtrace:") {
-    const size_t colon = line.find(':');
-    const size_t value = line.find_first_not_of(' ', colon + 1);
-    if (colon != std::string::npos && value != std::string::npos) fields[line.substr(0, colon)] = line.substr(value);
-  }
-  return fields;
-}
-
-// The backtrace line of the frame in `function`, or "".
-std::string FrameOf(const std::string& report, const std::string& function) {
-  const size_t backtrace = report.find("\nbacktrace:\n");
-  const size_t end = report.find("\n\n", backtrace + 1);
-  const size_t at = report.find(function, backtrace);
-  if (backtrace == std::string::npos || at == std::string::npos || at > end) return "";
-  const size_t start = report.rfind('\n', at) + 1;
-  return report.substr(start, report.find('\n', at) - start);
 }
 
 // True when the time a report states, and the one its name holds, are the

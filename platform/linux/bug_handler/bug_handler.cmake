@@ -68,3 +68,32 @@ target_compile_definitions(zq_crash_tests PRIVATE
   ZQ_HOST_PATH="$<TARGET_FILE:zq_ext_chrome>")
 add_dependencies(zq_crash_tests zq_bug_handler zq_crash_victim zq_ext_chrome_setup)
 gtest_discover_tests(zq_crash_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+
+# Stand-ins the host tests put beside a copy of the host: one that records
+# the calls, one that lacks an entry.
+foreach(kind recording partial)
+  add_library(zq_${kind}_bug_handler SHARED tests/crash/recording_bug_handler.cc)
+  target_include_directories(zq_${kind}_bug_handler PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(zq_${kind}_bug_handler PROPERTIES
+    OUTPUT_NAME ZQBugHandler
+    LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/${kind}_bug_handler
+    CXX_VISIBILITY_PRESET hidden)
+endforeach()
+target_compile_definitions(zq_recording_bug_handler PRIVATE ZQ_RECORD_ALL_ENTRIES)
+
+# The host with a crash trigger that tests pull; built beside the real
+# library, which it loads from its own folder.
+add_executable(zq_ext_chrome_crashing tests/crash/crashing_host_main.cc host/host_main.cc
+  platform/linux/version_note_linux.cc)
+target_link_libraries(zq_ext_chrome_crashing PRIVATE zq_host zq_platform_linux)
+target_compile_definitions(zq_ext_chrome_crashing PRIVATE
+  ZQ_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} ZQ_VERSION_MINOR=${PROJECT_VERSION_MINOR}
+  ZQ_VERSION_PATCH=${PROJECT_VERSION_PATCH} ZQ_VERSION_TWEAK=${PROJECT_VERSION_TWEAK})
+add_dependencies(zq_ext_chrome_crashing zq_bug_handler)
+
+target_sources(zq_crash_tests PRIVATE tests/crash/host_crash_e2e_test.cc)
+target_compile_definitions(zq_crash_tests PRIVATE
+  ZQ_CRASHING_HOST_PATH="$<TARGET_FILE:zq_ext_chrome_crashing>"
+  ZQ_RECORDING_BUG_HANDLER_PATH="$<TARGET_FILE:zq_recording_bug_handler>"
+  ZQ_PARTIAL_BUG_HANDLER_PATH="$<TARGET_FILE:zq_partial_bug_handler>")
+add_dependencies(zq_crash_tests zq_ext_chrome zq_ext_chrome_crashing zq_recording_bug_handler zq_partial_bug_handler)
