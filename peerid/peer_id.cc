@@ -166,7 +166,7 @@ std::string GetPeerIdSuffix(Platform& platform, const std::string& serial) {
   for (int draw = 0; draw < kMaxDraws; ++draw) {
     value = Base36Triplet(RandomDraw(platform.random));
     if (value == kNoSuffix) continue;
-    return WriteProfileString(platform.files, store, kSection, kRandKey, value) ? value : kUnstoredSuffix;
+    return WriteProfileString(platform.files, store, kSection, kRandKey, value).ok() ? value : kUnstoredSuffix;
   }
   return kUnstoredSuffix;
 }
@@ -179,7 +179,8 @@ bool SavePeerIdRecord(Platform& platform, const std::string& serial, const std::
   record["hash"] = hash;
   std::ostringstream out;
   BencodeWrite(out, record);
-  return WriteProfileString(platform.files, StorePath(platform), kSection, kRecordKey, EncodeStoreText(out.str()));
+  const std::string text = EncodeStoreText(out.str());
+  return WriteProfileString(platform.files, StorePath(platform), kSection, kRecordKey, text).ok();
 }
 
 std::string GetStoreFolder(Platform& platform, bool create) {

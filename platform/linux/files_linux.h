@@ -10,8 +10,8 @@ namespace zq {
 class LinuxFiles : public Files {
  public:
   std::optional<std::string> ReadFile(const std::string& path) override;
-  bool AppendToFile(const std::string& path, std::string_view text) override;
-  bool UpdateFile(const std::string& path, const Update& update) override;
+  Status AppendToFile(const std::string& path, std::string_view text) override;
+  Status UpdateFile(const std::string& path, const Update& update) override;
 };
 
 }  // namespace zq

@@ -21,8 +21,8 @@ namespace zq {
 class MemoryFiles : public Files {
  public:
   std::optional<std::string> ReadFile(const std::string& path) override;
-  bool AppendToFile(const std::string& path, std::string_view text) override;
-  bool UpdateFile(const std::string& path, const Update& update) override;
+  Status AppendToFile(const std::string& path, std::string_view text) override;
+  Status UpdateFile(const std::string& path, const Update& update) override;
 
   void AddFolder(const std::string& folder) { folders_.insert(folder); }
   bool HasFolder(const std::string& folder) const { return folders_.count(folder) > 0; }
@@ -30,7 +30,7 @@ class MemoryFiles : public Files {
   void set_fail_writes(bool fail) { fail_writes_ = fail; }
 
  private:
-  bool CanWrite(const std::string& path) const;
+  Status CanWrite(const std::string& path) const;
 
   std::set<std::string> folders_;
   std::map<std::string, std::string> contents_;
