@@ -53,7 +53,7 @@ bool MakeFolderChain(Platform& platform, const std::string& root, std::string_vi
     const size_t next = relative.find('/', 1);
     path += relative.substr(0, next);
     relative.remove_prefix(next == std::string_view::npos ? relative.size() : next);
-    if (!platform.folder_maker.IsFolder(path) && !platform.folder_maker.MakeFolder(path)) return false;
+    if (!platform.folder_maker.IsFolder(path) && !platform.folder_maker.MakeFolder(path).ok()) return false;
   }
   return true;
 }

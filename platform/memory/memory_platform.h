@@ -204,15 +204,16 @@ class MemoryFolderMaker : public FolderMaker {
  public:
   explicit MemoryFolderMaker(MemoryFiles& files) : files_(files) {}
   bool IsFolder(const std::string& path) override { return files_.HasFolder(path); }
-  bool MakeFolder(const std::string& path) override {
-    if (files_.HasFolder(path)) return true;
+  Status MakeFolder(const std::string& path) override {
+    if (files_.HasFolder(path)) return Status::Ok();
+    if (refused.count(path)) return Status::Failed("mkdir " + path + ": refused");
     const size_t slash = path.rfind('/');
-    if (refused.count(path) || slash == std::string::npos || slash + 1 == path.size() ||
+    if (slash == std::string::npos || slash + 1 == path.size() ||
         (slash > 0 && !files_.HasFolder(path.substr(0, slash)))) {
-      return false;
+      return Status::Failed("mkdir " + path + ": no parent folder");
     }
     files_.AddFolder(path);
-    return true;
+    return Status::Ok();
   }
 
   std::set<std::string> refused;
