@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+
 namespace zq {
 
 class Launcher {
@@ -12,9 +14,9 @@ class Launcher {
   virtual ~Launcher() = default;
   // Starts `program` (looked up on $PATH when it has no "/") with
   // `arguments`. The process gets /dev/null for stdin and stdout and none of
-  // the host's other descriptors, and is never waited for. True when the
+  // the host's other descriptors, and is never waited for. Ok when the
   // process was started.
-  virtual bool Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+  virtual Status Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
 };
 
 }  // namespace zq

@@ -6,11 +6,13 @@
 
 #include <thread>
 
+#include "platform/linux/errno_status.h"
+
 extern char** environ;
 
 namespace zq {
 
-bool LinuxLauncher::Start(const std::string& program, const std::vector<std::string>& arguments) {
+Status LinuxLauncher::Start(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> texts{program};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -26,10 +28,10 @@ bool LinuxLauncher::Start(const std::string& program, const std::vector<std::str
   pid_t child = -1;
   const int rc = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  if (rc != 0) return ErrnoStatus(rc, "start", program);
   // Reaped in the background: the host never waits for the browser.
   std::thread([child] { waitpid(child, nullptr, 0); }).detach();
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace zq

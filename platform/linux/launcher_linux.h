@@ -7,7 +7,7 @@ namespace zq {
 
 class LinuxLauncher : public Launcher {
  public:
-  bool Start(const std::string& program, const std::vector<std::string>& arguments) override;
+  Status Start(const std::string& program, const std::vector<std::string>& arguments) override;
 };
 
 }  // namespace zq

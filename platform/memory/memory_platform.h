@@ -133,11 +133,12 @@ class MemoryHttpClient : public HttpClient {
 // programs in `available`.
 class MemoryLauncher : public Launcher {
  public:
-  bool Start(const std::string& program, const std::vector<std::string>& arguments) override {
+  Status Start(const std::string& program, const std::vector<std::string>& arguments) override {
     std::string call = program;
     for (const std::string& argument : arguments) call += " " + argument;
     attempts.push_back(call);
-    return available.count(program) > 0;
+    if (available.count(program) == 0) return Status::Failed("start " + program + ": not available");
+    return Status::Ok();
   }
   std::set<std::string> available = {"xdg-open"};
   std::vector<std::string> attempts;
