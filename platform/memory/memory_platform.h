@@ -121,9 +121,10 @@ class MemorySystemInfo : public SystemInfo {
 
 class MemoryHttpClient : public HttpClient {
  public:
-  void Get(const std::string& url) override {
+  Status Get(const std::string& url) override {
     std::lock_guard<std::mutex> lock(mutex);
     requests.push_back(url);
+    return Status::Ok();
   }
   std::mutex mutex;
   std::vector<std::string> requests;
