@@ -53,9 +53,12 @@ std::string WithoutDeletedMark(std::string path) {
 
 uint32_t LinuxProcessInfo::CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
-std::string LinuxProcessInfo::ExecutablePath() {
-  std::string path = WithoutDeletedMark(ReadLink("/proc/self/exe").value_or(""));
-  return path.empty() || path.front() != '/' ? "" : path;
+std::optional<std::string> LinuxProcessInfo::ExecutablePath() {
+  const std::optional<std::string> link = ReadLink("/proc/self/exe");
+  if (!link) return std::nullopt;
+  std::string path = WithoutDeletedMark(*link);
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  return path;
 }
 
 std::optional<uint32_t> LinuxProcessInfo::ParentProcessId(uint32_t pid) {

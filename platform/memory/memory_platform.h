@@ -88,7 +88,7 @@ class MemoryProcessInfo : public ProcessInfo {
   };
 
   uint32_t CurrentProcessId() override { return current; }
-  std::string ExecutablePath() override { return executable; }
+  std::optional<std::string> ExecutablePath() override { return executable; }
   std::optional<uint32_t> ParentProcessId(uint32_t pid) override {
     const auto found = table.find(pid);
     if (found == table.end()) return std::nullopt;
@@ -101,7 +101,7 @@ class MemoryProcessInfo : public ProcessInfo {
   }
 
   uint32_t current = 100;
-  std::string executable = "/opt/quorrel/zq_ext_chrome";
+  std::optional<std::string> executable = "/opt/quorrel/zq_ext_chrome";
   std::map<uint32_t, Process> table;
 };
 
