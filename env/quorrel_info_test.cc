@@ -37,7 +37,7 @@ TEST(QuorrelInfoTest, FillsTheFiveFacts) {
 TEST(QuorrelInfoTest, EveryProbeFailingStillSucceedsWithEmptyFacts) {
   MemoryPlatform memory;
   memory.automation.registered = false;
-  memory.system.kernel_release = "";
+  memory.system.kernel_release = std::nullopt;
   // The path of the executable does not fit the buffer, so its version,
   // though known, is not read.
   memory.processes.executable = "/" + std::string(259, 'p');

@@ -11,10 +11,10 @@
 
 namespace zq {
 
-std::string LinuxSystemInfo::KernelRelease() {
+std::optional<std::string> LinuxSystemInfo::KernelRelease() {
   utsname names;
-  if (uname(&names) != 0) return "";
-  return names.release;
+  if (uname(&names) != 0) return std::nullopt;
+  return std::string(names.release);
 }
 
 std::optional<FileVersion> LinuxSystemInfo::ReadFileVersion(const std::string& path) {
