@@ -39,11 +39,11 @@ class MemoryFiles : public Files {
 
 class MemoryKnownFolders : public KnownFolders {
  public:
-  std::string LocalAppDataLow() override { return app_data; }
+  std::optional<std::string> LocalAppDataLow() override { return app_data; }
   std::string TempFolder() override { return temp; }
   std::string SystemRoot() override { return system_root; }
 
-  std::string app_data = "/home/user/.local/share";
+  std::optional<std::string> app_data = "/home/user/.local/share";
   std::string temp = "/tmp";
   std::string system_root;
 };
