@@ -2,12 +2,19 @@
 #define ZQ_PLATFORM_LINUX_LAUNCHER_LINUX_H_
 
 #include "platform/launcher.h"
+#include "platform/linux/known_folders_linux.h"
 
 namespace zq {
 
+// The desktop's handler is `xdg-open`, found on $PATH; the fallback browser
+// is usr/bin/x-www-browser under the machine-wide prefix $QUORREL_SYSROOT.
 class LinuxLauncher : public Launcher {
  public:
-  Status Start(const std::string& program, const std::vector<std::string>& arguments) override;
+  Status OpenWithDesktopHandler(const std::string& url) override;
+  Status StartFallbackBrowser(const std::string& url) override;
+
+ private:
+  LinuxKnownFolders folders_;
 };
 
 }  // namespace zq

@@ -130,19 +130,27 @@ class MemoryHttpClient : public HttpClient {
   std::vector<std::string> requests;
 };
 
-// Starts nothing; records "program arg arg...", and succeeds for the
-// programs in `available`.
+// Starts nothing; records each attempt as "desktop URL" or "fallback URL",
+// and succeeds for the ones that are there.
 class MemoryLauncher : public Launcher {
  public:
-  Status Start(const std::string& program, const std::vector<std::string>& arguments) override {
-    std::string call = program;
-    for (const std::string& argument : arguments) call += " " + argument;
-    attempts.push_back(call);
-    if (available.count(program) == 0) return Status::Failed("start " + program + ": not available");
+  Status OpenWithDesktopHandler(const std::string& url) override {
+    return Attempt("desktop", url, desktop_handler);
+  }
+  Status StartFallbackBrowser(const std::string& url) override {
+    return Attempt("fallback", url, fallback_browser);
+  }
+
+  bool desktop_handler = true;
+  bool fallback_browser = false;
+  std::vector<std::string> attempts;
+
+ private:
+  Status Attempt(const std::string& what, const std::string& url, bool there) {
+    attempts.push_back(what + " " + url);
+    if (!there) return Status::Failed("start " + what + ": none there");
     return Status::Ok();
   }
-  std::set<std::string> available = {"xdg-open"};
-  std::vector<std::string> attempts;
 };
 
 // A device tree: entries (whose presence is all that counts; an entry
