@@ -12,6 +12,7 @@
 
 #include "platform/linux/errno_status.h"
 #include "platform/linux/files_linux.h"
+#include "platform/linux/unique_fd.h"
 
 namespace zq {
 namespace {
@@ -27,21 +28,6 @@ std::string BaseNameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
 
 // Holds the exclusive lock of a folder. Every writer of this host locks the
 // folder of the file it writes, so the lock stays valid across the rename
@@ -77,7 +63,7 @@ class FolderLock {
   static constexpr int kWaitMs = 10000;
   static constexpr int kRetryMs = 5;
 
-  Descriptor dir_;
+  UniqueFd dir_;
   Status status_;
 };
 
@@ -113,7 +99,7 @@ Status ReadWhole(const std::string& path, std::optional<std::string>& content) {
   content.reset();
   if (path.empty()) return Status::Failed("read: no file named");
   // Non-blocking, so that a FIFO in the file's place cannot stall the host.
-  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!file.valid()) return errno == ENOENT ? Status::Ok() : ErrnoStatus(errno, "open", path);
   struct stat info;
   if (fstat(file.get(), &info) != 0) return ErrnoStatus(errno, "stat", path);
@@ -137,14 +123,13 @@ Status ReplaceAtomically(const std::string& path, const std::string& content) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOf(path);
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+  UniqueFd file;
+  for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
     temp = folder + "/." + BaseNameOf(path) + "." + std::to_string(getpid()) + "." +
            std::to_string(counter++) + ".tmp";
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return ErrnoStatus(errno, "create", temp);
+    file.reset(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.valid() && errno != EEXIST) return ErrnoStatus(errno, "create", temp);
   }
-  Descriptor file(fd);
   if (!file.valid()) return Status::Failed("create " + temp + ": every temporary name is taken");
   Status status;
   struct stat old;
@@ -171,7 +156,7 @@ Status LinuxFiles::AppendToFile(const std::string& path, std::string_view text) 
   const std::string target = ResolvedPath(path);
   const FolderLock lock(FolderOf(target));
   if (!lock.status().ok()) return lock.status();
-  Descriptor file(open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
+  UniqueFd file(open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
   if (!file.valid()) return ErrnoStatus(errno, "open", target);
   struct stat info;
   if (fstat(file.get(), &info) != 0) return ErrnoStatus(errno, "stat", target);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/linux/read_link.h"
+#include "platform/linux/unique_fd.h"
 #include "platform/proc_stat.h"
 
 namespace zq {
@@ -20,22 +21,18 @@ std::string ProcPath(uint32_t pid, const char* entry) {
 
 // Files under /proc report no size; read until the end, up to `limit`.
 std::optional<std::string> ReadProcFile(const std::string& path, size_t limit) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
   std::string text;
   char buffer[1024];
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const ssize_t n = read(file.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return std::nullopt;
-    }
+    if (n < 0) return std::nullopt;
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
     if (text.size() >= limit) break;
   }
-  close(fd);
   return text;
 }
 
@@ -47,7 +44,6 @@ std::string WithoutDeletedMark(std::string path) {
   if (mark > 0 && std::string_view(path).substr(mark) == kDeleted) path.resize(mark);
   return path;
 }
-
 
 }  // namespace
 
