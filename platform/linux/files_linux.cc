@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "platform/linux/errno_status.h"
@@ -31,28 +33,27 @@ std::string BaseNameOf(const std::string& path) {
 
 // Holds the exclusive lock of a folder. Every writer of this host locks the
 // folder of the file it writes, so the lock stays valid across the rename
-// that replaces the file itself. Holders keep it for milliseconds; a lock
-// held far longer (by a stuck or hostile process) fails the write instead
-// of hanging the host. Where the file system has no such locks (some
-// network mounts), writes go on unguarded but still atomic.
+// that replaces the file itself. A lock held longer than `wait` fails the
+// write instead of hanging the host. Where the file system has no such
+// locks (some network mounts), writes go on unguarded but still atomic.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& folder)
+  FolderLock(const std::string& folder, std::chrono::milliseconds wait)
       : dir_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
     if (!dir_.valid()) {
       status_ = ErrnoStatus(errno, "open folder", folder);
       return;
     }
-    for (int waited_ms = 0;; waited_ms += kRetryMs) {
+    for (std::chrono::milliseconds waited{0};; waited += kRetry) {
       if (flock(dir_.get(), LOCK_EX | LOCK_NB) == 0) break;
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) break;  // not supported here: go on unguarded
-      if (waited_ms >= kWaitMs) {
+      if (waited >= wait) {
         status_ = Status::Failed("lock " + folder + ": still held by another after " +
-                                 std::to_string(waited_ms) + " ms");
+                                 std::to_string(waited.count()) + " ms");
         return;
       }
-      usleep(kRetryMs * 1000);
+      std::this_thread::sleep_for(kRetry);
     }
   }
   // Ok while the lock is held, or where locks are not supported; released
@@ -60,8 +61,7 @@ class FolderLock {
   const Status& status() const { return status_; }
 
  private:
-  static constexpr int kWaitMs = 10000;
-  static constexpr int kRetryMs = 5;
+  static constexpr std::chrono::milliseconds kRetry{5};
 
   UniqueFd dir_;
   Status status_;
@@ -154,7 +154,7 @@ std::optional<std::string> LinuxFiles::ReadFile(const std::string& path) {
 Status LinuxFiles::AppendToFile(const std::string& path, std::string_view text) {
   if (path.empty()) return Status::Failed("append: no file named");
   const std::string target = ResolvedPath(path);
-  const FolderLock lock(FolderOf(target));
+  const FolderLock lock(FolderOf(target), lock_wait_);
   if (!lock.status().ok()) return lock.status();
   UniqueFd file(open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
   if (!file.valid()) return ErrnoStatus(errno, "open", target);
@@ -167,7 +167,7 @@ Status LinuxFiles::AppendToFile(const std::string& path, std::string_view text) 
 Status LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
   if (path.empty()) return Status::Failed("update: no file named");
   const std::string target = ResolvedPath(path);
-  const FolderLock lock(FolderOf(target));
+  const FolderLock lock(FolderOf(target), lock_wait_);
   if (!lock.status().ok()) return lock.status();
   std::optional<std::string> current;
   if (Status read = ReadWhole(target, current); !read.ok()) return read;

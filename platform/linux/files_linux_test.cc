@@ -1,12 +1,16 @@
 #include "platform/linux/files_linux.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+
+#include "platform/linux/unique_fd.h"
 
 namespace zq {
 namespace {
@@ -77,6 +81,24 @@ TEST_F(LinuxFilesTest, WritesReportSuccess) {
   EXPECT_TRUE(files.UpdateFile(Path("list"), NewContent).ok()) << "already holds it";
   EXPECT_EQ(Read("list"), "new\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1) << "no temporary file left";
+}
+
+// Another process holds the folder's lock and never lets go: the write fails
+// once the wait is over, and the next one, after the lock is free, succeeds.
+TEST_F(LinuxFilesTest, ALockHeldForeverFailsTheWriteInsteadOfHanging) {
+  Write("list", "kept\n");
+  LinuxFiles files(std::chrono::milliseconds(20));
+  {
+    const UniqueFd holder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_EQ(flock(holder.get(), LOCK_EX), 0);
+    for (const Status& status : {files.AppendToFile(Path("list"), "a\n"), files.UpdateFile(Path("list"), NewContent)}) {
+      EXPECT_FALSE(status.ok());
+      EXPECT_EQ(status.message().rfind("lock " + folder_ + ": still held", 0), 0u) << status.message();
+    }
+    EXPECT_EQ(Read("list"), "kept\n");
+  }
+  EXPECT_TRUE(files.AppendToFile(Path("list"), "b\n").ok());
+  EXPECT_EQ(Read("list"), "kept\nb\n");
 }
 
 }  // namespace
