@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/file.h>
 
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <functional>
 #include <sstream>
 
+#include "platform/linux/test_folder.h"
 #include "platform/linux/unique_fd.h"
 
 namespace zq {
@@ -18,14 +18,7 @@ namespace {
 // LinuxFiles over real files in a temporary folder of the test's own.
 class LinuxFilesTest : public testing::Test {
  protected:
-  LinuxFilesTest() {
-    const char* base = getenv("TMPDIR");
-    folder_ = std::string(base && *base ? base : "/tmp") + "/zq-files-XXXXXX";
-    if (mkdtemp(folder_.data()) == nullptr) ADD_FAILURE() << "no temporary folder";
-  }
-  ~LinuxFilesTest() override { std::filesystem::remove_all(folder_); }
-
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
 
   void Write(const std::string& name, const std::string& content) const {
     std::ofstream(Path(name), std::ios::binary) << content;
@@ -36,7 +29,7 @@ class LinuxFilesTest : public testing::Test {
     return content.str();
   }
 
-  std::string folder_;
+  const TestFolder folder_{"zq-files"};
 };
 
 std::optional<std::string> Declined(const std::optional<std::string>&) { return std::nullopt; }
@@ -80,7 +73,7 @@ TEST_F(LinuxFilesTest, WritesReportSuccess) {
   EXPECT_TRUE(files.UpdateFile(Path("list"), NewContent).ok());
   EXPECT_TRUE(files.UpdateFile(Path("list"), NewContent).ok()) << "already holds it";
   EXPECT_EQ(Read("list"), "new\n");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 1) << "no temporary file left";
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1) << "no temporary file left";
 }
 
 // Another process holds the folder's lock and never lets go: the write fails
@@ -89,11 +82,11 @@ TEST_F(LinuxFilesTest, ALockHeldForeverFailsTheWriteInsteadOfHanging) {
   Write("list", "kept\n");
   LinuxFiles files(std::chrono::milliseconds(20));
   {
-    const UniqueFd holder(open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const UniqueFd holder(open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_EQ(flock(holder.get(), LOCK_EX), 0);
     for (const Status& status : {files.AppendToFile(Path("list"), "a\n"), files.UpdateFile(Path("list"), NewContent)}) {
       EXPECT_FALSE(status.ok());
-      EXPECT_EQ(status.message().rfind("lock " + folder_ + ": still held", 0), 0u) << status.message();
+      EXPECT_EQ(status.message().rfind("lock " + folder_.path() + ": still held", 0), 0u) << status.message();
     }
     EXPECT_EQ(Read("list"), "kept\n");
   }

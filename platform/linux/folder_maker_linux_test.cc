@@ -1,18 +1,17 @@
 #include "platform/linux/folder_maker_linux.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
 #include <fstream>
+
+#include "platform/linux/test_folder.h"
 
 namespace zq {
 namespace {
 
 TEST(LinuxFolderMakerTest, OkOnlyWhenAFolderIsThereAfterwards) {
-  const char* base = getenv("TMPDIR");
-  std::string folder = std::string(base && *base ? base : "/tmp") + "/zq-mkdir-XXXXXX";
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const TestFolder test_folder("zq-mkdir");
+  const std::string& folder = test_folder.path();
   std::ofstream(folder + "/file") << "x";
 
   LinuxFolderMaker maker;
@@ -33,7 +32,6 @@ TEST(LinuxFolderMakerTest, OkOnlyWhenAFolderIsThereAfterwards) {
     EXPECT_EQ(status.message(), c.error) << c.name;
     EXPECT_EQ(maker.IsFolder(c.path), c.error.empty()) << c.name;
   }
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
