@@ -21,7 +21,7 @@ std::optional<int32_t> AgentConnection::Resolve(std::u16string_view method) {
 }
 
 bool AgentConnection::Invoke(int32_t id, const std::vector<Variant>& args, Variant* result) {
-  return object_->Invoke(id, std::vector<Variant>(args.rbegin(), args.rend()), result);
+  return object_->Invoke(id, std::vector<Variant>(args.rbegin(), args.rend()), result).ok();
 }
 
 std::u16string GetAgentPeerId(Platform& platform) {

@@ -7,8 +7,10 @@ namespace zq {
 
 bool GetLocalLowAppDataPath(Platform& platform, std::u16string& path) {
   path.clear();
-  std::u16string folder = Utf8ToWide(platform.folders.LocalAppDataLow());
-  if (folder.size() < kMaxPath) path = std::move(folder);
+  const std::optional<std::string> folder = platform.folders.LocalAppDataLow();
+  if (!folder) return true;
+  std::u16string wide = Utf8ToWide(*folder);
+  if (wide.size() < kMaxPath) path = std::move(wide);
   return true;
 }
 

@@ -38,7 +38,9 @@ std::optional<std::u16string> OsVersionFromKernelRelease(std::string_view releas
 }
 
 bool GetOsVersionText(Platform& platform, std::u16string& text) {
-  std::optional<std::u16string> version = OsVersionFromKernelRelease(platform.system.KernelRelease());
+  const std::optional<std::string> release = platform.system.KernelRelease();
+  if (!release) return false;
+  std::optional<std::u16string> version = OsVersionFromKernelRelease(*release);
   if (!version) return false;
   text = std::move(*version);
   return true;

@@ -39,7 +39,7 @@ TEST(OsVersionTest, FirstThreeNumbersOfTheKernelRelease) {
 TEST(OsVersionTest, AnUnreadableReleaseLeavesTheTextAlone) {
   MemoryPlatform memory;
   std::u16string text = u"before";
-  memory.system.kernel_release = "";
+  memory.system.kernel_release = std::nullopt;
   EXPECT_FALSE(GetOsVersionText(memory.platform, text));
   EXPECT_EQ(text, u"before");
   memory.system.kernel_release = "6.12.3-arch1";

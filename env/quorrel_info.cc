@@ -24,8 +24,10 @@ bool GetQuorrelInfo(Platform& platform, std::string& manager_version, std::strin
 
   // A path cut to fit the buffer would name another file: read none then.
   text.clear();
-  const std::u16string own_path = Utf8ToWide(platform.processes.ExecutablePath());
-  if (own_path.size() < kMaxPath) GetFileVersionText(platform, own_path, text);
+  if (const std::optional<std::string> own = platform.processes.ExecutablePath()) {
+    const std::u16string own_path = Utf8ToWide(*own);
+    if (own_path.size() < kMaxPath) GetFileVersionText(platform, own_path, text);
+  }
   native_version = WideToUtf8(text);
 
   GetBrowserProcessName(platform, parent_process);

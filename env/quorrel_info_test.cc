@@ -37,20 +37,24 @@ TEST(QuorrelInfoTest, FillsTheFiveFacts) {
 TEST(QuorrelInfoTest, EveryProbeFailingStillSucceedsWithEmptyFacts) {
   MemoryPlatform memory;
   memory.automation.registered = false;
-  memory.system.kernel_release = "";
+  memory.system.kernel_release = std::nullopt;
   // The path of the executable does not fit the buffer, so its version,
   // though known, is not read.
   memory.processes.executable = "/" + std::string(259, 'p');
-  memory.system.versions[memory.processes.executable] = {0x00010000, 0x00000007};
+  memory.system.versions[*memory.processes.executable] = {0x00010000, 0x00000007};
 
   std::string manager = "x", peer = "x", os = "x", native = "x", parent = "x";
   EXPECT_TRUE(GetQuorrelInfo(memory.platform, manager, peer, os, native, parent));
   EXPECT_EQ(manager + peer + os + native + parent, "");
 
-  memory.processes.executable.pop_back();
-  memory.system.versions[memory.processes.executable] = {0x00010000, 0x00000007};
+  memory.processes.executable->pop_back();
+  memory.system.versions[*memory.processes.executable] = {0x00010000, 0x00000007};
   EXPECT_TRUE(GetQuorrelInfo(memory.platform, manager, peer, os, native, parent));
   EXPECT_EQ(native, "1.0.0.7") << "259 units fit";
+
+  memory.processes.executable = std::nullopt;
+  EXPECT_TRUE(GetQuorrelInfo(memory.platform, manager, peer, os, native, parent));
+  EXPECT_EQ(native, "") << "own executable unknown";
 }
 
 }  // namespace

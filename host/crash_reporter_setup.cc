@@ -19,7 +19,7 @@ void SetUpCrashReporter(Platform& platform, CrashReporter& reporter, PeerIdCache
   reporter.SetPeerID(peer_id);
 
   // A path cut to fit the buffer would name another file: no version then.
-  const std::u16string own_path = Utf8ToWide(platform.processes.ExecutablePath());
+  const std::u16string own_path = Utf8ToWide(platform.processes.ExecutablePath().value_or(""));
   const std::u16string version = own_path.size() < kMaxPath ? FormatFileVersion(platform, own_path, u'.') : u"";
   reporter.InitBugHandler(u"native messaging host", 0, 0, u"zq_ext_chrome", version);
   reporter.SetReportShowMode(1);

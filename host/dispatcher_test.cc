@@ -40,7 +40,7 @@ class DispatcherTest : public testing::Test {
 
 TEST_F(DispatcherTest, EveryCommandThroughTheTable) {
   memory_.processes.table = {{100, {7, "zq_ext_chrome"}}, {7, {1, "chromium"}}};
-  memory_.system.versions[memory_.processes.executable] = FileVersion{0x00010000, 0x00000007};
+  memory_.system.versions[*memory_.processes.executable] = FileVersion{0x00010000, 0x00000007};
   memory_.automation.answer = [](const std::u16string& method, const std::vector<Variant>&, Variant* result) {
     if (result) *result = method == u"GetInfo" ? Variant::String(u"0123456789ABCDEF") : Variant::Int32(1);
     return true;

@@ -56,7 +56,7 @@ bool MakeFolderChain(Platform& platform, const std::string& root, std::string_vi
     const size_t next = relative.find('/', 1);
     path += relative.substr(0, next);
     relative.remove_prefix(next == std::string_view::npos ? relative.size() : next);
-    if (!platform.folder_maker.IsFolder(path) && !platform.folder_maker.MakeFolder(path)) return false;
+    if (!platform.folder_maker.IsFolder(path) && !platform.folder_maker.MakeFolder(path).ok()) return false;
   }
   return true;
 }
@@ -162,7 +162,7 @@ std::string GetPeerIdSuffix(Platform& platform, const std::string& serial) {
   for (int draw = 0; draw < kMaxDraws; ++draw) {
     value = Base36Triplet(RandomDraw(platform.random));
     if (value == kNoSuffix) continue;
-    return WriteProfileString(platform.files, store, kSection, kRandKey, value) ? value : kUnstoredSuffix;
+    return WriteProfileString(platform.files, store, kSection, kRandKey, value).ok() ? value : kUnstoredSuffix;
   }
   return kUnstoredSuffix;
 }
@@ -175,7 +175,8 @@ bool SavePeerIdRecord(Platform& platform, const std::string& serial, const std::
   record["hash"] = hash;
   std::ostringstream out;
   BencodeWrite(out, record);
-  return WriteProfileString(platform.files, StorePath(platform), kSection, kRecordKey, EncodeStoreText(out.str()));
+  const std::string text = EncodeStoreText(out.str());
+  return WriteProfileString(platform.files, StorePath(platform), kSection, kRecordKey, text).ok();
 }
 
 std::string GetStoreFolder(Platform& platform, bool create) {

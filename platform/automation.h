@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/status.h"
+
 namespace zq {
 
 struct Variant {
@@ -31,8 +33,9 @@ class AutomationObject {
   // nullopt when the object has no such method.
   virtual std::optional<int32_t> GetIdOfName(std::u16string_view name) = 0;
   // `args_last_to_first` holds the arguments in reverse order. `result` may
-  // be null. False when the call fails.
-  virtual bool Invoke(int32_t id, const std::vector<Variant>& args_last_to_first, Variant* result) = 0;
+  // be null; it is set only when the call succeeds. Fails when the object
+  // refuses the call.
+  virtual Status Invoke(int32_t id, const std::vector<Variant>& args_last_to_first, Variant* result) = 0;
 };
 
 class Automation {
@@ -44,7 +47,8 @@ class Automation {
   virtual void Initialize() = 0;
   virtual void Uninitialize() = 0;
   // Null when the class is not registered, its library does not load or
-  // the object cannot be created.
+  // the object cannot be created (the null pointer serves as nullopt does
+  // for a query whose only failure is "cannot be had").
   virtual std::unique_ptr<AutomationObject> CreateInstance(const std::string& class_id) = 0;
 };
 

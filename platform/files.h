@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
+
 namespace zq {
 
 class Files {
@@ -26,15 +28,16 @@ class Files {
   virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
 
   // Appends `text` under the folder's lock, creating the file when missing.
-  // False when the folder does not exist or the write fails.
-  virtual bool AppendToFile(const std::string& path, std::string_view text) = 0;
+  // Fails when the folder does not exist, its lock cannot be had, or the
+  // write fails.
+  virtual Status AppendToFile(const std::string& path, std::string_view text) = 0;
 
   // Under the folder's lock: reads the file, asks `update` for its new
-  // content and replaces the file atomically. False when the folder does not
-  // exist, the file exists but cannot be read, `update` declines, or the
-  // replacement fails; the file is then unchanged. A file that already holds
-  // the new content is left as it is.
-  virtual bool UpdateFile(const std::string& path, const Update& update) = 0;
+  // content and replaces the file atomically. Fails when the folder does not
+  // exist or its lock cannot be had, the file exists but cannot be read or
+  // written, `update` declines, or the replacement fails; the file is then
+  // unchanged. A file that already holds the new content is left as it is.
+  virtual Status UpdateFile(const std::string& path, const Update& update) = 0;
 };
 
 }  // namespace zq

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "base/status.h"
+
 namespace zq {
 
 class FolderMaker {
@@ -14,9 +16,9 @@ class FolderMaker {
   // True when `path` is a folder (or a link to one).
   virtual bool IsFolder(const std::string& path) = 0;
 
-  // Creates the folder at `path`; its parent must exist. True when `path`
-  // is a folder afterwards, whether made now or before.
-  virtual bool MakeFolder(const std::string& path) = 0;
+  // Creates the folder at `path`; its parent must exist. Ok when `path` is a
+  // folder afterwards, whether made now or before.
+  virtual Status MakeFolder(const std::string& path) = 0;
 };
 
 }  // namespace zq

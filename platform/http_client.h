@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/status.h"
+
 namespace zq {
 
 class HttpClient {
@@ -11,8 +13,10 @@ class HttpClient {
   virtual ~HttpClient() = default;
   // Sends one GET on a connection of its own, through the proxy the
   // environment names, bypassing caches, with time-outs of about a minute.
-  // The answer is not read; a failure is not reported. Thread-safe.
-  virtual void Get(const std::string& url) = 0;
+  // The answer is not read. Ok when the request went out and an answer came
+  // back, whatever its status code; fails when the server cannot be
+  // reached or does not answer in time. Thread-safe.
+  virtual Status Get(const std::string& url) = 0;
 };
 
 }  // namespace zq

@@ -1,8 +1,9 @@
 // The folders the host builds its paths on, from the environment the browser
-// gives it. Each returns an absolute UTF-8 path, or empty when it has none.
+// gives it, as UTF-8 paths. Read afresh at every call, from any thread.
 #ifndef ZQ_PLATFORM_KNOWN_FOLDERS_H_
 #define ZQ_PLATFORM_KNOWN_FOLDERS_H_
 
+#include <optional>
 #include <string>
 
 namespace zq {
@@ -12,8 +13,9 @@ class KnownFolders {
   virtual ~KnownFolders() = default;
 
   // The per-user application-data folder: $XDG_DATA_HOME when set and
-  // absolute, else $HOME/.local/share. Not created.
-  virtual std::string LocalAppDataLow() = 0;
+  // absolute, else $HOME/.local/share; nullopt when neither names an absolute
+  // path. Not created.
+  virtual std::optional<std::string> LocalAppDataLow() = 0;
 
   // The user's temporary folder: $TMPDIR, else /tmp.
   virtual std::string TempFolder() = 0;

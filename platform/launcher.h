@@ -1,20 +1,26 @@
-// Starts programs that outlive nothing of the host: a browser, say.
+// Starts a browser on a URL for the user. The process started gets /dev/null
+// for stdin and stdout and none of the host's other descriptors, and is never
+// waited for: it may outlive the host. Thread-safe.
 #ifndef ZQ_PLATFORM_LAUNCHER_H_
 #define ZQ_PLATFORM_LAUNCHER_H_
 
 #include <string>
-#include <vector>
+
+#include "base/status.h"
 
 namespace zq {
 
 class Launcher {
  public:
   virtual ~Launcher() = default;
-  // Starts `program` (looked up on $PATH when it has no "/") with
-  // `arguments`. The process gets /dev/null for stdin and stdout and none of
-  // the host's other descriptors, and is never waited for. True when the
-  // process was started.
-  virtual bool Start(const std::string& program, const std::vector<std::string>& arguments) = 0;
+
+  // Hands `url` to the desktop's handler for URLs. Ok when the handler was
+  // started, whatever it then makes of the URL.
+  virtual Status OpenWithDesktopHandler(const std::string& url) = 0;
+
+  // Starts the machine's fallback browser with `url` as its argument. Ok
+  // when the browser was started.
+  virtual Status StartFallbackBrowser(const std::string& url) = 0;
 };
 
 }  // namespace zq

@@ -16,8 +16,8 @@ class ProcessInfo {
 
   virtual uint32_t CurrentProcessId() = 0;
 
-  // Absolute UTF-8 path of the running executable; empty when unknown.
-  virtual std::string ExecutablePath() = 0;
+  // Absolute UTF-8 path of the running executable; nullopt when unknown.
+  virtual std::optional<std::string> ExecutablePath() = 0;
 
   // The parent of `pid` (0 for a process without one); nullopt when the
   // process does not exist or cannot be inspected.

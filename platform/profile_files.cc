@@ -11,14 +11,14 @@ std::optional<std::string> ReadProfileString(Files& files, const std::string& pa
   return LoadProfile(files, path).Find(section, key);
 }
 
-bool WriteProfileString(Files& files, const std::string& path, std::string_view section,
-                        std::string_view key, std::string_view value) {
+Status WriteProfileString(Files& files, const std::string& path, std::string_view section,
+                          std::string_view key, std::string_view value) {
   return WriteProfileStringIf(files, path, section, key, value, [](const std::optional<std::string>&) { return true; });
 }
 
-bool WriteProfileStringIf(Files& files, const std::string& path, std::string_view section,
-                          std::string_view key, std::string_view value,
-                          const std::function<bool(const std::optional<std::string>& stored)>& still_wanted) {
+Status WriteProfileStringIf(Files& files, const std::string& path, std::string_view section,
+                            std::string_view key, std::string_view value,
+                            const std::function<bool(const std::optional<std::string>& stored)>& still_wanted) {
   return files.UpdateFile(path, [&](const std::optional<std::string>& content) -> std::optional<std::string> {
     const std::string text = content.value_or("");
     if (!still_wanted(ProfileText(text).Find(section, key))) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/status.h"
 #include "platform/files.h"
 #include "platform/profile_text.h"
 
@@ -22,18 +23,18 @@ ProfileText LoadProfile(Files& files, const std::string& path);
 std::optional<std::string> ReadProfileString(Files& files, const std::string& path,
                                              std::string_view section, std::string_view key);
 
-// Creates the file when its folder exists. False when the folder is missing,
+// Creates the file when its folder exists. Fails when the folder is missing,
 // the value cannot be written as one line, or the write fails.
-bool WriteProfileString(Files& files, const std::string& path, std::string_view section,
-                        std::string_view key, std::string_view value);
+Status WriteProfileString(Files& files, const std::string& path, std::string_view section,
+                          std::string_view key, std::string_view value);
 
 // Writes `value` only if `still_wanted` agrees, asked with the key's value
 // (nullopt when missing) as it is under the writers' lock: a write decided
 // on an earlier read does not overwrite what another process wrote since.
-// False when nothing was written.
-bool WriteProfileStringIf(Files& files, const std::string& path, std::string_view section,
-                          std::string_view key, std::string_view value,
-                          const std::function<bool(const std::optional<std::string>& stored)>& still_wanted);
+// Fails when nothing was written.
+Status WriteProfileStringIf(Files& files, const std::string& path, std::string_view section,
+                            std::string_view key, std::string_view value,
+                            const std::function<bool(const std::optional<std::string>& stored)>& still_wanted);
 
 }  // namespace zq
 

@@ -19,9 +19,9 @@ class SystemInfo {
  public:
   virtual ~SystemInfo() = default;
 
-  // The running kernel's release text, such as "6.1.0-18-amd64"; empty when
-  // it cannot be learned.
-  virtual std::string KernelRelease() = 0;
+  // The running kernel's release text, such as "6.1.0-18-amd64"; nullopt
+  // when it cannot be learned.
+  virtual std::optional<std::string> KernelRelease() = 0;
 
   // The version embedded in the executable file at `path` (UTF-8); nullopt
   // when the file cannot be read or carries none. Never blocks on a special

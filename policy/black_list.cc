@@ -31,17 +31,18 @@ bool AddListEntry(Files& files, const std::string& path, std::string_view text) 
   if (!IsStorableEntry(text)) return false;
   std::string line(text);
   line.push_back('\n');
-  return files.AppendToFile(path, line);
+  return files.AppendToFile(path, line).ok();
 }
 
 bool RemoveListEntry(Files& files, const std::string& path, std::string_view text) {
   if (!IsStorableEntry(text)) return false;
-  return files.UpdateFile(path, [&](const std::optional<std::string>& content) -> std::optional<std::string> {
+  const auto without_text = [&](const std::optional<std::string>& content) -> std::optional<std::string> {
     if (!content) return std::nullopt;
     std::vector<std::string> kept = SplitListLines(*content);
     kept.erase(std::remove(kept.begin(), kept.end(), text), kept.end());
     return JoinListLines(kept);
-  });
+  };
+  return files.UpdateFile(path, without_text).ok();
 }
 
 bool ReadListEntries(Files& files, const std::string& path, std::vector<std::string>& entries) {

@@ -55,7 +55,7 @@ TEST_F(HostSettingsTest, SwitchesPersistAndChangeEvenWhenUnwritable) {
 }
 
 TEST_F(HostSettingsTest, NoAppDataFolderMeansNoFiles) {
-  memory_.folders.app_data = "";
+  memory_.folders.app_data = std::nullopt;
   memory_.files.AddFolder("");
   CHostSettings settings(memory_.platform);
   EXPECT_FALSE(settings.AddBlackListPage("a"));

@@ -48,10 +48,8 @@ bool IniFile::Write(std::u16string_view section, std::u16string_view key, std::u
 bool IniFile::WriteIf(std::u16string_view section, std::u16string_view key, std::u16string_view value,
                       const std::function<bool(std::u16string_view stored)>& still_wanted) {
   const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key), value8 = WideToUtf8(value);
-  if (!WriteProfileStringIf(platform_.files, path_, section8, key8, value8,
-                            [&](const std::optional<std::string>& stored) { return still_wanted(AsRead(stored)); })) {
-    return false;
-  }
+  const auto wanted = [&](const std::optional<std::string>& stored) { return still_wanted(AsRead(stored)); };
+  if (!WriteProfileStringIf(platform_.files, path_, section8, key8, value8, wanted).ok()) return false;
   if (snapshot_) {
     snapshot_ = ProfileText::WithValue(*snapshot_, section8, key8, value8);
     snapshot_parsed_ = ProfileText(snapshot_.value_or(""));

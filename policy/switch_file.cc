@@ -18,9 +18,10 @@ std::optional<bool> ReadSwitchFile(Files& files, const std::string& path) {
 }
 
 bool WriteSwitchFile(Files& files, const std::string& path, bool value) {
-  return files.UpdateFile(path, [value](const std::optional<std::string>&) {
+  const auto content = [value](const std::optional<std::string>&) {
     return std::optional<std::string>(value ? "1" : "0");
-  });
+  };
+  return files.UpdateFile(path, content).ok();
 }
 
 }  // namespace zq

@@ -1,6 +1,5 @@
 #include "report/feedback.h"
 
-#include "base/path_append.h"
 #include "base/utf16.h"
 #include "bridge/agent_client.h"
 #include "env/manager_version.h"
@@ -23,11 +22,7 @@ std::u16string BuildFeedbackUrl(std::u16string_view manager_version, std::u16str
 
 bool OpenUrlInBrowser(Platform& platform, std::u16string_view url) {
   const std::string url8 = WideToUtf8(url);
-  if (platform.launcher.Start("xdg-open", {url8})) return true;
-  std::u16string browser = Utf8ToWide(platform.folders.SystemRoot());
-  if (browser.empty()) browser = u"/";
-  if (!PathAppend(browser, u"usr/bin/x-www-browser")) return false;
-  return platform.launcher.Start(WideToUtf8(browser), {url8});
+  return platform.launcher.OpenWithDesktopHandler(url8).ok() || platform.launcher.StartFallbackBrowser(url8).ok();
 }
 
 bool Feedback(Platform& platform) {

@@ -13,8 +13,8 @@ namespace zq {
 // values inserted as they are, cut to 1,023 units.
 std::u16string BuildFeedbackUrl(std::u16string_view manager_version, std::u16string_view peer_id);
 
-// Starts the desktop's handler for the URL, else the fallback browser with
-// the URL as its argument. Never waits for either. True when one started.
+// Opens the URL with the desktop's handler, else starts the fallback browser
+// with it. Never waits for either. True when one started.
 bool OpenUrlInBrowser(Platform& platform, std::u16string_view url);
 
 // True only when a browser was started.

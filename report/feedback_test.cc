@@ -12,20 +12,20 @@ const std::string kPage = "http://feedback.quorrel.example/client/view/dist/1.0/
 TEST(FeedbackTest, StartsTheFirstBrowserThatStarts) {
   struct {
     const char* name;
-    std::set<std::string> available;
+    bool desktop_handler;
+    bool fallback_browser;
     bool opened;
     std::vector<std::string> attempts;
   } const cases[] = {
-      {"desktop_handler", {"xdg-open"}, true, {"xdg-open " + kPage}},
-      {"fallback", {"/root/usr/bin/x-www-browser"}, true,
-       {"xdg-open " + kPage, "/root/usr/bin/x-www-browser " + kPage}},
-      {"neither", {}, false, {"xdg-open " + kPage, "/root/usr/bin/x-www-browser " + kPage}},
+      {"desktop_handler", true, true, true, {"desktop " + kPage}},
+      {"fallback", false, true, true, {"desktop " + kPage, "fallback " + kPage}},
+      {"neither", false, false, false, {"desktop " + kPage, "fallback " + kPage}},
   };
   for (const auto& c : cases) {
     MemoryPlatform memory;
     memory.automation.registered = false;
-    memory.folders.system_root = "/root";
-    memory.launcher.available = c.available;
+    memory.launcher.desktop_handler = c.desktop_handler;
+    memory.launcher.fallback_browser = c.fallback_browser;
     EXPECT_EQ(Feedback(memory.platform), c.opened) << c.name;
     EXPECT_EQ(memory.launcher.attempts, c.attempts) << c.name;
   }

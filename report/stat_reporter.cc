@@ -52,7 +52,7 @@ void CStatReporter::Work(std::shared_ptr<Shared> shared, std::shared_ptr<HttpCli
         url = EscapeStatUrl(WideToUtf8(shared->queue.front()));
         shared->queue.pop_front();
       }
-      http->Get(url);
+      static_cast<void>(http->Get(url));  // nobody to tell: a statistic that fails is dropped
     }
     if (stopping) break;
   }

@@ -45,11 +45,12 @@ class StalledHttpClient : public HttpClient {
     gate_->finished = true;
     gate_->changed.notify_all();
   }
-  void Get(const std::string&) override {
+  Status Get(const std::string&) override {
     std::unique_lock<std::mutex> lock(gate_->mutex);
     gate_->entered = true;
     gate_->changed.notify_all();
     gate_->changed.wait(lock, [this] { return gate_->open; });
+    return Status::Ok();
   }
 
  private:

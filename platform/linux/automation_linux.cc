@@ -31,7 +31,7 @@ class LibraryObject : public AutomationObject {
     return id;
   }
 
-  bool Invoke(int32_t id, const std::vector<Variant>& args_last_to_first, Variant* result) override {
+  Status Invoke(int32_t id, const std::vector<Variant>& args_last_to_first, Variant* result) override {
     std::vector<std::string> texts;
     texts.reserve(args_last_to_first.size());
     std::vector<qa_variant> args;
@@ -49,9 +49,10 @@ class LibraryObject : public AutomationObject {
       args.push_back(out);
     }
     qa_variant answer{QA_VT_EMPTY, 0, nullptr, 0};
-    if (entries_.invoke(object_, id, args.data(), static_cast<uint32_t>(args.size()),
-                        result ? &answer : nullptr) != 0) {
-      return false;
+    const int32_t code =
+        entries_.invoke(object_, id, args.data(), static_cast<uint32_t>(args.size()), result ? &answer : nullptr);
+    if (code != 0) {
+      return Status::Failed("invoke method " + std::to_string(id) + ": the agent answered " + std::to_string(code));
     }
     if (result) {
       *result = Variant();
@@ -60,7 +61,7 @@ class LibraryObject : public AutomationObject {
         *result = Variant::String(Utf8ToWide(std::string_view(answer.text, answer.text_bytes)));
       }
     }
-    return true;
+    return Status::Ok();
   }
 
  private:

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/browser_channel.h"
+#include "platform/linux/unique_fd.h"
 
 namespace zq {
 namespace {
@@ -68,11 +69,13 @@ class FdPipes : public BrowserPipes {
 
 std::unique_ptr<BrowserPipes> TakeBrowserChannel() {
   signal(SIGPIPE, SIG_IGN);
-  const int null_device = open("/dev/null", O_RDWR | O_CLOEXEC);
-  const int error_output = fcntl(2, F_GETFD) >= 0 ? 2 : null_device;
-  const int in = MoveAside(0, null_device);
+  UniqueFd null_device(open("/dev/null", O_RDWR | O_CLOEXEC));
+  const int error_output = fcntl(2, F_GETFD) >= 0 ? 2 : null_device.get();
+  const int in = MoveAside(0, null_device.get());
   const int out = MoveAside(1, error_output);
-  if (null_device > 2) close(null_device);
+  // Opened in the place of a closed standard descriptor, it now serves as
+  // that descriptor and stays open.
+  if (null_device.get() <= 2) null_device.release();
   return std::make_unique<FdPipes>(in, out);
 }
 

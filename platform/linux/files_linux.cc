@@ -5,10 +5,16 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
+#include <utility>
 
+#include "platform/linux/errno_status.h"
 #include "platform/linux/files_linux.h"
+#include "platform/linux/unique_fd.h"
 
 namespace zq {
 namespace {
@@ -25,49 +31,40 @@ std::string BaseNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
-};
-
 // Holds the exclusive lock of a folder. Every writer of this host locks the
 // folder of the file it writes, so the lock stays valid across the rename
-// that replaces the file itself. Holders keep it for milliseconds; a lock
-// held far longer (by a stuck or hostile process) fails the write instead
-// of hanging the host. Where the file system has no such locks (some
-// network mounts), writes go on unguarded but still atomic.
+// that replaces the file itself. A lock held longer than `wait` fails the
+// write instead of hanging the host. Where the file system has no such
+// locks (some network mounts), writes go on unguarded but still atomic.
 class FolderLock {
  public:
-  explicit FolderLock(const std::string& folder)
+  FolderLock(const std::string& folder, std::chrono::milliseconds wait)
       : dir_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    if (!dir_.valid()) return;
-    for (int waited_ms = 0;; waited_ms += kRetryMs) {
+    if (!dir_.valid()) {
+      status_ = ErrnoStatus(errno, "open folder", folder);
+      return;
+    }
+    for (std::chrono::milliseconds waited{0};; waited += kRetry) {
       if (flock(dir_.get(), LOCK_EX | LOCK_NB) == 0) break;
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) break;  // not supported here: go on unguarded
-      if (waited_ms >= kWaitMs) return;
-      usleep(kRetryMs * 1000);
+      if (waited >= wait) {
+        status_ = Status::Failed("lock " + folder + ": still held by another after " +
+                                 std::to_string(waited.count()) + " ms");
+        return;
+      }
+      std::this_thread::sleep_for(kRetry);
     }
-    usable_ = true;
   }
-  bool usable() const { return usable_; }  // released when the descriptor closes
+  // Ok while the lock is held, or where locks are not supported; released
+  // when the descriptor closes.
+  const Status& status() const { return status_; }
 
  private:
-  static constexpr int kWaitMs = 10000;
-  static constexpr int kRetryMs = 5;
+  static constexpr std::chrono::milliseconds kRetry{5};
 
-  Descriptor dir_;
-  bool usable_ = false;
+  UniqueFd dir_;
+  Status status_;
 };
 
 // The file a path names, through a symbolic link, so that a rewrite replaces
@@ -85,101 +82,102 @@ std::string ResolvedPath(const std::string& path) {
   return target;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
     const ssize_t n = write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
+    if (n < 0) return ErrnoStatus(errno, "write", path);
+    if (n == 0) return Status::Failed("write " + path + ": nothing written");
     bytes.remove_prefix(static_cast<size_t>(n));
   }
-  return true;
+  return Status::Ok();
 }
 
-enum class ReadOutcome { kRead, kMissing, kFailed };
-
-ReadOutcome ReadWhole(const std::string& path, std::string& content) {
-  if (path.empty()) return ReadOutcome::kFailed;
+// Fills `content` with the file's bytes, or with nullopt when it is missing
+// (which is no failure).
+Status ReadWhole(const std::string& path, std::optional<std::string>& content) {
+  content.reset();
+  if (path.empty()) return Status::Failed("read: no file named");
   // Non-blocking, so that a FIFO in the file's place cannot stall the host.
-  Descriptor file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.valid()) return errno == ENOENT ? ReadOutcome::kMissing : ReadOutcome::kFailed;
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.valid()) return errno == ENOENT ? Status::Ok() : ErrnoStatus(errno, "open", path);
   struct stat info;
-  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return ReadOutcome::kFailed;
-  content.clear();
+  if (fstat(file.get(), &info) != 0) return ErrnoStatus(errno, "stat", path);
+  if (!S_ISREG(info.st_mode)) return Status::Failed("read " + path + ": not a regular file");
+  std::string bytes;
   char block[64 * 1024];
   for (;;) {
     const ssize_t n = read(file.get(), block, sizeof block);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return ReadOutcome::kFailed;
-    if (n == 0) return ReadOutcome::kRead;
-    content.append(block, static_cast<size_t>(n));
+    if (n < 0) return ErrnoStatus(errno, "read", path);
+    if (n == 0) break;
+    bytes.append(block, static_cast<size_t>(n));
   }
+  content = std::move(bytes);
+  return Status::Ok();
 }
 
 // Writes `content` to a fresh file beside `path` and renames it over `path`.
 // The new file keeps the permissions of the one it replaces.
-bool ReplaceAtomically(const std::string& path, const std::string& content) {
+Status ReplaceAtomically(const std::string& path, const std::string& content) {
   static std::atomic<unsigned> counter{0};
   const std::string folder = FolderOf(path);
   std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+  UniqueFd file;
+  for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
     temp = folder + "/." + BaseNameOf(path) + "." + std::to_string(getpid()) + "." +
            std::to_string(counter++) + ".tmp";
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && errno != EEXIST) return false;
+    file.reset(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!file.valid() && errno != EEXIST) return ErrnoStatus(errno, "create", temp);
   }
-  Descriptor file(fd);
-  if (!file.valid()) return false;
+  if (!file.valid()) return Status::Failed("create " + temp + ": every temporary name is taken");
+  Status status;
   struct stat old;
-  bool written = stat(path.c_str(), &old) != 0 || fchmod(file.get(), old.st_mode & 07777) == 0;
-  written = written && WriteAll(file.get(), content) && fsync(file.get()) == 0;
-  if (!written || rename(temp.c_str(), path.c_str()) != 0) {
-    unlink(temp.c_str());
-    return false;
+  if (stat(path.c_str(), &old) == 0 && fchmod(file.get(), old.st_mode & 07777) != 0) {
+    status = ErrnoStatus(errno, "chmod", temp);
   }
-  return true;
+  if (status.ok()) status = WriteAll(file.get(), content, temp);
+  if (status.ok() && fsync(file.get()) != 0) status = ErrnoStatus(errno, "sync", temp);
+  if (status.ok() && rename(temp.c_str(), path.c_str()) != 0) status = ErrnoStatus(errno, "rename", temp);
+  if (!status.ok()) unlink(temp.c_str());
+  return status;
 }
 
 }  // namespace
 
 std::optional<std::string> LinuxFiles::ReadFile(const std::string& path) {
-  std::string content;
-  if (ReadWhole(path, content) != ReadOutcome::kRead) return std::nullopt;
+  std::optional<std::string> content;
+  if (!ReadWhole(path, content).ok()) return std::nullopt;
   return content;
 }
 
-bool LinuxFiles::AppendToFile(const std::string& path, std::string_view text) {
-  if (path.empty()) return false;
+Status LinuxFiles::AppendToFile(const std::string& path, std::string_view text) {
+  if (path.empty()) return Status::Failed("append: no file named");
   const std::string target = ResolvedPath(path);
-  FolderLock lock(FolderOf(target));
-  if (!lock.usable()) return false;
-  Descriptor file(open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
+  const FolderLock lock(FolderOf(target), lock_wait_);
+  if (!lock.status().ok()) return lock.status();
+  UniqueFd file(open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
+  if (!file.valid()) return ErrnoStatus(errno, "open", target);
   struct stat info;
-  return file.valid() && fstat(file.get(), &info) == 0 && S_ISREG(info.st_mode) && WriteAll(file.get(), text);
+  if (fstat(file.get(), &info) != 0) return ErrnoStatus(errno, "stat", target);
+  if (!S_ISREG(info.st_mode)) return Status::Failed("append " + target + ": not a regular file");
+  return WriteAll(file.get(), text, target);
 }
 
-bool LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
-  if (path.empty()) return false;
+Status LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
+  if (path.empty()) return Status::Failed("update: no file named");
   const std::string target = ResolvedPath(path);
-  FolderLock lock(FolderOf(target));
-  if (!lock.usable()) return false;
-  std::optional<std::string> current(std::in_place);
-  switch (ReadWhole(target, *current)) {
-    case ReadOutcome::kRead:
-      // A file made read-only stays as it is, though its folder is writable.
-      if (access(target.c_str(), W_OK) != 0) return false;
-      break;
-    case ReadOutcome::kMissing:
-      current.reset();
-      break;
-    case ReadOutcome::kFailed:
-      return false;
-  }
+  const FolderLock lock(FolderOf(target), lock_wait_);
+  if (!lock.status().ok()) return lock.status();
+  std::optional<std::string> current;
+  if (Status read = ReadWhole(target, current); !read.ok()) return read;
+  // A file made read-only stays as it is, though its folder is writable.
+  if (current && access(target.c_str(), W_OK) != 0) return ErrnoStatus(errno, "write", target);
   const std::optional<std::string> next = update(current);
-  if (!next) return false;
+  if (!next) return Status::Failed("update " + target + ": declined, file left as it is");
   // Content that is already there costs no rewrite: start-up saves the
   // peer record, unchanged, in every host process.
-  if (current == next) return true;
+  if (current == next) return Status::Ok();
   return ReplaceAtomically(target, *next);
 }
 

@@ -1,6 +1,8 @@
 #ifndef ZQ_PLATFORM_LINUX_FILES_LINUX_H_
 #define ZQ_PLATFORM_LINUX_FILES_LINUX_H_
 
+#include <chrono>
+
 #include "platform/files.h"
 
 namespace zq {
@@ -9,9 +11,19 @@ namespace zq {
 // the same folder and rename(2).
 class LinuxFiles : public Files {
  public:
+  // How long a write waits for a folder lock that someone else holds before
+  // it fails. Holders keep the lock for milliseconds, so only a stuck or
+  // hostile process makes a write wait that long.
+  static constexpr std::chrono::milliseconds kDefaultLockWait{10000};
+
+  explicit LinuxFiles(std::chrono::milliseconds lock_wait = kDefaultLockWait) : lock_wait_(lock_wait) {}
+
   std::optional<std::string> ReadFile(const std::string& path) override;
-  bool AppendToFile(const std::string& path, std::string_view text) override;
-  bool UpdateFile(const std::string& path, const Update& update) override;
+  Status AppendToFile(const std::string& path, std::string_view text) override;
+  Status UpdateFile(const std::string& path, const Update& update) override;
+
+ private:
+  std::chrono::milliseconds lock_wait_;
 };
 
 }  // namespace zq

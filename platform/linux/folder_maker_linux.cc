@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/linux/errno_status.h"
+
 namespace zq {
 
 bool LinuxFolderMaker::IsFolder(const std::string& path) {
@@ -11,11 +13,13 @@ bool LinuxFolderMaker::IsFolder(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool LinuxFolderMaker::MakeFolder(const std::string& path) {
-  if (path.empty()) return false;
-  if (mkdir(path.c_str(), 0777) == 0) return true;
+Status LinuxFolderMaker::MakeFolder(const std::string& path) {
+  if (path.empty()) return Status::Failed("mkdir: no folder named");
+  if (mkdir(path.c_str(), 0777) == 0) return Status::Ok();
+  const int error = errno;
   // Another process may have made it a moment ago.
-  return errno == EEXIST && IsFolder(path);
+  if (error == EEXIST && IsFolder(path)) return Status::Ok();
+  return ErrnoStatus(error, "mkdir", path);
 }
 
 }  // namespace zq

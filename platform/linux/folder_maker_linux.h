@@ -9,7 +9,7 @@ namespace zq {
 class LinuxFolderMaker : public FolderMaker {
  public:
   bool IsFolder(const std::string& path) override;
-  bool MakeFolder(const std::string& path) override;
+  Status MakeFolder(const std::string& path) override;
 };
 
 }  // namespace zq

@@ -12,30 +12,17 @@
 #include <utility>
 
 #include "platform/linux/read_link.h"
+#include "platform/linux/unique_fd.h"
 
 namespace zq {
 namespace {
 
 constexpr size_t kIdentifyWords = HardwareQueries::kIdentifySize / 2;
 
-class Device {
- public:
-  explicit Device(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {}
-  Device(const Device&) = delete;
-  Device& operator=(const Device&) = delete;
-  ~Device() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-
-  bool IsBlockDevice() const {
-    struct stat info;
-    return fd_ >= 0 && fstat(fd_, &info) == 0 && S_ISBLK(info.st_mode);
-  }
-
- private:
-  int fd_;
-};
+bool IsBlockDevice(int fd) {
+  struct stat info;
+  return fstat(fd, &info) == 0 && S_ISBLK(info.st_mode);
+}
 
 bool HostIsLittleEndian() { return __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__; }
 
@@ -109,8 +96,8 @@ bool LinuxHardwareQueries::EntryExists(const std::string& path) {
 std::optional<std::string> LinuxHardwareQueries::LinkTarget(const std::string& path) { return ReadLink(path); }
 
 std::optional<std::string> LinuxHardwareQueries::AtaIdentify(const std::string& device) {
-  const Device disk(device);
-  if (!disk.IsBlockDevice()) return std::nullopt;
+  const UniqueFd disk(open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!disk.valid() || !IsBlockDevice(disk.get())) return std::nullopt;
   if (auto data = IdentifyByIoctl(disk.get())) return data;
   return IdentifyByPassThrough(disk.get());
 }

@@ -22,9 +22,9 @@ std::string Origin(const std::string& url) {
 
 LinuxHttpClient::LinuxHttpClient() { curl_global_init(CURL_GLOBAL_DEFAULT); }
 
-void LinuxHttpClient::Get(const std::string& url) {
+Status LinuxHttpClient::Get(const std::string& url) {
   CURL* request = curl_easy_init();
-  if (request == nullptr) return;
+  if (request == nullptr) return Status::Failed("GET " + Origin(url) + ": no request could be made");
   curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
   headers = curl_slist_append(headers, "Pragma: no-cache");
   // The whole URL goes out as the request target, byte for byte: as a plain
@@ -40,9 +40,11 @@ void LinuxHttpClient::Get(const std::string& url) {
   curl_easy_setopt(request, CURLOPT_TIMEOUT, kTimeoutSeconds);
   curl_easy_setopt(request, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(request, CURLOPT_WRITEFUNCTION, Discard);
-  curl_easy_perform(request);
+  const CURLcode code = curl_easy_perform(request);
   curl_slist_free_all(headers);
   curl_easy_cleanup(request);
+  if (code != CURLE_OK) return Status::Failed("GET " + Origin(url) + ": " + curl_easy_strerror(code));
+  return Status::Ok();
 }
 
 }  // namespace zq

@@ -10,7 +10,7 @@ namespace zq {
 class LinuxHttpClient : public HttpClient {
  public:
   LinuxHttpClient();
-  void Get(const std::string& url) override;
+  Status Get(const std::string& url) override;
 };
 
 }  // namespace zq

@@ -12,11 +12,11 @@ std::string Variable(const char* name) {
 
 }  // namespace
 
-std::string LinuxKnownFolders::LocalAppDataLow() {
+std::optional<std::string> LinuxKnownFolders::LocalAppDataLow() {
   const std::string data_home = Variable("XDG_DATA_HOME");
   if (!data_home.empty() && data_home.front() == '/') return data_home;
   const std::string home = Variable("HOME");
-  if (home.empty() || home.front() != '/') return "";
+  if (home.empty() || home.front() != '/') return std::nullopt;
   return home + (home.back() == '/' ? "" : "/") + ".local/share";
 }
 

@@ -7,7 +7,7 @@ namespace zq {
 
 class LinuxKnownFolders : public KnownFolders {
  public:
-  std::string LocalAppDataLow() override;
+  std::optional<std::string> LocalAppDataLow() override;
   std::string TempFolder() override;
   std::string SystemRoot() override;
 };

@@ -5,12 +5,19 @@
 #include <sys/wait.h>
 
 #include <thread>
+#include <vector>
+
+#include "base/path_append.h"
+#include "base/utf16.h"
+#include "platform/linux/errno_status.h"
 
 extern char** environ;
 
 namespace zq {
+namespace {
 
-bool LinuxLauncher::Start(const std::string& program, const std::vector<std::string>& arguments) {
+// Starts `program` (looked up on $PATH when it has no "/") with `arguments`.
+Status Start(const std::string& program, const std::vector<std::string>& arguments) {
   std::vector<std::string> texts{program};
   texts.insert(texts.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -26,10 +33,23 @@ bool LinuxLauncher::Start(const std::string& program, const std::vector<std::str
   pid_t child = -1;
   const int rc = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (rc != 0) return false;
+  if (rc != 0) return ErrnoStatus(rc, "start", program);
   // Reaped in the background: the host never waits for the browser.
   std::thread([child] { waitpid(child, nullptr, 0); }).detach();
-  return true;
+  return Status::Ok();
+}
+
+}  // namespace
+
+Status LinuxLauncher::OpenWithDesktopHandler(const std::string& url) { return Start("xdg-open", {url}); }
+
+Status LinuxLauncher::StartFallbackBrowser(const std::string& url) {
+  const std::string root = folders_.SystemRoot();
+  std::u16string browser = Utf8ToWide(root.empty() ? "/" : root);
+  if (!PathAppend(browser, u"usr/bin/x-www-browser")) {
+    return Status::Failed("start the fallback browser: its path under " + WideToUtf8(browser) + " is too long");
+  }
+  return Start(WideToUtf8(browser), {url});
 }
 
 }  // namespace zq

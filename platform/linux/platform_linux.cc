@@ -26,7 +26,7 @@ class LinuxPlatform : public SystemPlatform {
   LinuxAutomation automation_{registry_};
   LinuxProcessInfo processes_;
   LinuxSystemInfo system_;
-  LinuxLauncher launcher_;
+  LinuxLauncher launcher_{folders_};
   LinuxHardwareQueries hardware_;
   LinuxRandomSource random_;
   LinuxFolderMaker folder_maker_;

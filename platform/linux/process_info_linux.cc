@@ -10,6 +10,7 @@
 
 #include "platform/linux/read_link.h"
 #include "platform/linux/proc_stat.h"
+#include "platform/linux/unique_fd.h"
 
 namespace zq {
 namespace {
@@ -20,22 +21,18 @@ std::string ProcPath(uint32_t pid, const char* entry) {
 
 // Files under /proc report no size; read until the end, up to `limit`.
 std::optional<std::string> ReadProcFile(const std::string& path, size_t limit) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file.valid()) return std::nullopt;
   std::string text;
   char buffer[1024];
   for (;;) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const ssize_t n = read(file.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return std::nullopt;
-    }
+    if (n < 0) return std::nullopt;
     if (n == 0) break;
     text.append(buffer, static_cast<size_t>(n));
     if (text.size() >= limit) break;
   }
-  close(fd);
   return text;
 }
 
@@ -48,14 +45,16 @@ std::string WithoutDeletedMark(std::string path) {
   return path;
 }
 
-
 }  // namespace
 
 uint32_t LinuxProcessInfo::CurrentProcessId() { return static_cast<uint32_t>(getpid()); }
 
-std::string LinuxProcessInfo::ExecutablePath() {
-  std::string path = WithoutDeletedMark(ReadLink("/proc/self/exe").value_or(""));
-  return path.empty() || path.front() != '/' ? "" : path;
+std::optional<std::string> LinuxProcessInfo::ExecutablePath() {
+  const std::optional<std::string> link = ReadLink("/proc/self/exe");
+  if (!link) return std::nullopt;
+  std::string path = WithoutDeletedMark(*link);
+  if (path.empty() || path.front() != '/') return std::nullopt;
+  return path;
 }
 
 std::optional<uint32_t> LinuxProcessInfo::ParentProcessId(uint32_t pid) {

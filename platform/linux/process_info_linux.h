@@ -10,7 +10,7 @@ namespace zq {
 class LinuxProcessInfo : public ProcessInfo {
  public:
   uint32_t CurrentProcessId() override;
-  std::string ExecutablePath() override;
+  std::optional<std::string> ExecutablePath() override;
   std::optional<uint32_t> ParentProcessId(uint32_t pid) override;
   std::optional<std::string> ImageName(uint32_t pid) override;
 };

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+
+#include "platform/linux/test_folder.h"
 
 namespace zq {
 namespace {
@@ -27,10 +28,8 @@ TEST(LinuxProcessInfoTest, DescribesThisProcess) {
 // A browser updated while it runs: its executable, here with spaces and
 // parentheses in its name, is gone from the disk.
 TEST(LinuxProcessInfoTest, NamesAProcessWhoseExecutableWasReplaced) {
-  const char* base = getenv("TMPDIR");
-  std::string folder = std::string(base && *base ? base : "/tmp") + "/zq-proc-XXXXXX";
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
-  std::string program = folder + "/my (web) x";
+  const TestFolder folder("zq-proc");
+  std::string program = folder.Path("my (web) x");
   std::filesystem::copy_file("/bin/sleep", program);
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 
@@ -39,7 +38,7 @@ TEST(LinuxProcessInfoTest, NamesAProcessWhoseExecutableWasReplaced) {
   char* envp[] = {nullptr};
   pid_t child = -1;
   ASSERT_EQ(posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp), 0);
-  std::filesystem::remove_all(folder);
+  std::filesystem::remove_all(folder.path());
 
   LinuxProcessInfo processes;
   const auto pid = static_cast<uint32_t>(child);

@@ -8,28 +8,26 @@
 #include <cerrno>
 
 #include "platform/linux/elf_version_note.h"
+#include "platform/linux/unique_fd.h"
 
 namespace zq {
 
-std::string LinuxSystemInfo::KernelRelease() {
+std::optional<std::string> LinuxSystemInfo::KernelRelease() {
   utsname names;
-  if (uname(&names) != 0) return "";
-  return names.release;
+  if (uname(&names) != 0) return std::nullopt;
+  return std::string(names.release);
 }
 
 std::optional<FileVersion> LinuxSystemInfo::ReadFileVersion(const std::string& path) {
   if (path.empty()) return std::nullopt;
   // Non-blocking, so that a FIFO at the path cannot hold the host up; only
   // regular files are read.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
+  const UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  if (!file.valid()) return std::nullopt;
   struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return std::nullopt;
-  }
+  if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
   const auto file_size = static_cast<uint64_t>(info.st_size);
-  const ReadAt read_at = [fd, file_size](uint64_t offset, size_t size, std::string& out) {
+  const ReadAt read_at = [fd = file.get(), file_size](uint64_t offset, size_t size, std::string& out) {
     if (offset > file_size || size > file_size - offset) return false;
     out.assign(size, '\0');
     size_t got = 0;
@@ -41,9 +39,7 @@ std::optional<FileVersion> LinuxSystemInfo::ReadFileVersion(const std::string& p
     }
     return true;
   };
-  std::optional<FileVersion> version = FindVersionNote(read_at);
-  close(fd);
-  return version;
+  return FindVersionNote(read_at);
 }
 
 }  // namespace zq

@@ -9,7 +9,7 @@ namespace zq {
 // ELF files (platform/linux/elf_version_note.h).
 class LinuxSystemInfo : public SystemInfo {
  public:
-  std::string KernelRelease() override;
+  std::optional<std::string> KernelRelease() override;
   std::optional<FileVersion> ReadFileVersion(const std::string& path) override;
 };
 

@@ -1,18 +1,16 @@
 #include "platform/linux/system_info_linux.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 
-#include <filesystem>
+#include "platform/linux/test_folder.h"
 
 namespace zq {
 namespace {
 
 TEST(LinuxSystemInfoTest, FilesWithoutTheNoteHaveNoVersion) {
-  const char* base = getenv("TMPDIR");
-  std::string folder = std::string(base && *base ? base : "/tmp") + "/zq-sys-XXXXXX";
-  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const TestFolder test_folder("zq-sys");
+  const std::string& folder = test_folder.path();
   ASSERT_EQ(mkfifo((folder + "/fifo").c_str(), 0600), 0);
 
   LinuxSystemInfo system;
@@ -24,7 +22,6 @@ TEST(LinuxSystemInfoTest, FilesWithoutTheNoteHaveNoVersion) {
       "",
   };
   for (const std::string& path : cases) EXPECT_EQ(system.ReadFileVersion(path).has_value(), false) << path;
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

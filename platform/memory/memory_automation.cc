@@ -29,13 +29,14 @@ class MemoryObject : public AutomationObject {
     return std::nullopt;
   }
 
-  bool Invoke(int32_t id, const std::vector<Variant>& args_last_to_first, Variant* result) override {
+  Status Invoke(int32_t id, const std::vector<Variant>& args_last_to_first, Variant* result) override {
     const std::vector<Variant> args(args_last_to_first.rbegin(), args_last_to_first.rend());
     const std::u16string& method = owner_.methods.at(static_cast<size_t>(id));
     std::string call = WideToUtf8(method) + "(";
     for (size_t i = 0; i < args.size(); ++i) call += (i ? ", " : "") + Describe(args[i]);
     owner_.calls.push_back(call + ")");
-    return owner_.answer(method, args, result);
+    if (!owner_.answer(method, args, result)) return Status::Failed("invoke " + WideToUtf8(method) + ": refused");
+    return Status::Ok();
   }
 
  private:

@@ -2,10 +2,14 @@
 
 namespace zq {
 
-bool MemoryFiles::CanWrite(const std::string& path) const {
+Status MemoryFiles::CanWrite(const std::string& path) const {
+  if (fail_writes_) return Status::Failed("write " + path + ": writes fail");
   const size_t slash = path.rfind('/');
-  return !fail_writes_ && slash != std::string::npos && folders_.count(path.substr(0, slash)) &&
-         !folders_.count(path);
+  if (slash == std::string::npos || !folders_.count(path.substr(0, slash))) {
+    return Status::Failed("write " + path + ": no such folder");
+  }
+  if (folders_.count(path)) return Status::Failed("write " + path + ": is a folder");
+  return Status::Ok();
 }
 
 std::optional<std::string> MemoryFiles::ReadFile(const std::string& path) {
@@ -14,18 +18,18 @@ std::optional<std::string> MemoryFiles::ReadFile(const std::string& path) {
   return found->second;
 }
 
-bool MemoryFiles::AppendToFile(const std::string& path, std::string_view text) {
-  if (!CanWrite(path)) return false;
+Status MemoryFiles::AppendToFile(const std::string& path, std::string_view text) {
+  if (Status status = CanWrite(path); !status.ok()) return status;
   contents_[path].append(text);
-  return true;
+  return Status::Ok();
 }
 
-bool MemoryFiles::UpdateFile(const std::string& path, const Update& update) {
-  if (!CanWrite(path)) return false;
+Status MemoryFiles::UpdateFile(const std::string& path, const Update& update) {
+  if (Status status = CanWrite(path); !status.ok()) return status;
   const std::optional<std::string> next = update(ReadFile(path));
-  if (!next) return false;
+  if (!next) return Status::Failed("update " + path + ": declined");
   contents_[path] = *next;
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace zq

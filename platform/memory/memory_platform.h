@@ -21,8 +21,8 @@ namespace zq {
 class MemoryFiles : public Files {
  public:
   std::optional<std::string> ReadFile(const std::string& path) override;
-  bool AppendToFile(const std::string& path, std::string_view text) override;
-  bool UpdateFile(const std::string& path, const Update& update) override;
+  Status AppendToFile(const std::string& path, std::string_view text) override;
+  Status UpdateFile(const std::string& path, const Update& update) override;
 
   void AddFolder(const std::string& folder) { folders_.insert(folder); }
   bool HasFolder(const std::string& folder) const { return folders_.count(folder) > 0; }
@@ -30,7 +30,7 @@ class MemoryFiles : public Files {
   void set_fail_writes(bool fail) { fail_writes_ = fail; }
 
  private:
-  bool CanWrite(const std::string& path) const;
+  Status CanWrite(const std::string& path) const;
 
   std::set<std::string> folders_;
   std::map<std::string, std::string> contents_;
@@ -39,11 +39,11 @@ class MemoryFiles : public Files {
 
 class MemoryKnownFolders : public KnownFolders {
  public:
-  std::string LocalAppDataLow() override { return app_data; }
+  std::optional<std::string> LocalAppDataLow() override { return app_data; }
   std::string TempFolder() override { return temp; }
   std::string SystemRoot() override { return system_root; }
 
-  std::string app_data = "/home/user/.local/share";
+  std::optional<std::string> app_data = "/home/user/.local/share";
   std::string temp = "/tmp";
   std::string system_root;
 };
@@ -88,7 +88,7 @@ class MemoryProcessInfo : public ProcessInfo {
   };
 
   uint32_t CurrentProcessId() override { return current; }
-  std::string ExecutablePath() override { return executable; }
+  std::optional<std::string> ExecutablePath() override { return executable; }
   std::optional<uint32_t> ParentProcessId(uint32_t pid) override {
     const auto found = table.find(pid);
     if (found == table.end()) return std::nullopt;
@@ -101,46 +101,56 @@ class MemoryProcessInfo : public ProcessInfo {
   }
 
   uint32_t current = 100;
-  std::string executable = "/opt/quorrel/zq_ext_chrome";
+  std::optional<std::string> executable = "/opt/quorrel/zq_ext_chrome";
   std::map<uint32_t, Process> table;
 };
 
 // A kernel release and the versions of the files that carry one.
 class MemorySystemInfo : public SystemInfo {
  public:
-  std::string KernelRelease() override { return kernel_release; }
+  std::optional<std::string> KernelRelease() override { return kernel_release; }
   std::optional<FileVersion> ReadFileVersion(const std::string& path) override {
     const auto found = versions.find(path);
     if (found == versions.end()) return std::nullopt;
     return found->second;
   }
 
-  std::string kernel_release = "6.1.0-18-amd64";
+  std::optional<std::string> kernel_release = "6.1.0-18-amd64";
   std::map<std::string, FileVersion> versions;
 };
 
 class MemoryHttpClient : public HttpClient {
  public:
-  void Get(const std::string& url) override {
+  Status Get(const std::string& url) override {
     std::lock_guard<std::mutex> lock(mutex);
     requests.push_back(url);
+    return Status::Ok();
   }
   std::mutex mutex;
   std::vector<std::string> requests;
 };
 
-// Starts nothing; records "program arg arg...", and succeeds for the
-// programs in `available`.
+// Starts nothing; records each attempt as "desktop URL" or "fallback URL",
+// and succeeds for the ones that are there.
 class MemoryLauncher : public Launcher {
  public:
-  bool Start(const std::string& program, const std::vector<std::string>& arguments) override {
-    std::string call = program;
-    for (const std::string& argument : arguments) call += " " + argument;
-    attempts.push_back(call);
-    return available.count(program) > 0;
+  Status OpenWithDesktopHandler(const std::string& url) override {
+    return Attempt("desktop", url, desktop_handler);
   }
-  std::set<std::string> available = {"xdg-open"};
+  Status StartFallbackBrowser(const std::string& url) override {
+    return Attempt("fallback", url, fallback_browser);
+  }
+
+  bool desktop_handler = true;
+  bool fallback_browser = false;
   std::vector<std::string> attempts;
+
+ private:
+  Status Attempt(const std::string& what, const std::string& url, bool there) {
+    attempts.push_back(what + " " + url);
+    if (!there) return Status::Failed("start " + what + ": none there");
+    return Status::Ok();
+  }
 };
 
 // A device tree: entries (whose presence is all that counts; an entry
@@ -204,15 +214,16 @@ class MemoryFolderMaker : public FolderMaker {
  public:
   explicit MemoryFolderMaker(MemoryFiles& files) : files_(files) {}
   bool IsFolder(const std::string& path) override { return files_.HasFolder(path); }
-  bool MakeFolder(const std::string& path) override {
-    if (files_.HasFolder(path)) return true;
+  Status MakeFolder(const std::string& path) override {
+    if (files_.HasFolder(path)) return Status::Ok();
+    if (refused.count(path)) return Status::Failed("mkdir " + path + ": refused");
     const size_t slash = path.rfind('/');
-    if (refused.count(path) || slash == std::string::npos || slash + 1 == path.size() ||
+    if (slash == std::string::npos || slash + 1 == path.size() ||
         (slash > 0 && !files_.HasFolder(path.substr(0, slash)))) {
-      return false;
+      return Status::Failed("mkdir " + path + ": no parent folder");
     }
     files_.AddFolder(path);
-    return true;
+    return Status::Ok();
   }
 
   std::set<std::string> refused;

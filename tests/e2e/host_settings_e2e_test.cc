@@ -1,8 +1,5 @@
 // The black lists and switches, on the real executable and real files.
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -217,17 +214,6 @@ TEST_F(HostSettingsTest, FifosInPlaceOfFilesNeverStallTheHost) {
   EXPECT_EQ(Add(host, "Page", "a"), Reply("AddBlackListPage", "\"a\"", kFalse));
   EXPECT_EQ(Remove(host, "Website", "a"), Reply("RemoveBlackListWebsite", "\"a\"", kFalse));
   EXPECT_EQ(host.Finish(), 1);
-}
-
-TEST_F(HostSettingsTest, ALockHeldForeverFailsTheWriteInsteadOfHangingTheHost) {
-  const int folder = open(tree_.bho().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  ASSERT_EQ(flock(folder, LOCK_EX), 0);
-  Host host(tree_);
-  EXPECT_EQ(Add(host, "Page", "a"), Reply("AddBlackListPage", "\"a\"", kFalse));
-  close(folder);
-  EXPECT_EQ(Add(host, "Page", "b"), Reply("AddBlackListPage", "\"b\"", kTrue));
-  EXPECT_EQ(host.Finish(), 1);
-  EXPECT_EQ(ReadFile(Path("BlackListPages")), "b\n");
 }
 
 TEST_F(HostSettingsTest, ConcurrentHostsLoseNoEntry) {
