@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -9,9 +10,11 @@
 namespace zq {
 namespace {
 
-// The mark of a manifest the setup program wrote: uninstall removes a file
-// only when it carries this and reads exactly as written.
-constexpr char kDescription[] = "Quorrel download manager browser integration (written by zq_ext_chrome_setup)";
+// The mark of a manifest the setup program wrote: the description ends in a
+// digest of the host and the IDs, so that a file edited by hand, even in the
+// same layout, no longer reads exactly as the setup program would write it
+// and is left alone by uninstall.
+constexpr char kDescription[] = "Quorrel download manager browser integration (written by zq_ext_chrome_setup, ";
 constexpr char kOriginPrefix[] = "chrome-extension://";
 
 const char* AllowListKey(BrowserFamily family) {
@@ -30,6 +33,21 @@ std::string IdOfOrigin(std::string origin) {
   return IsChromeExtensionId(id) ? id : "";
 }
 
+// FNV-1a, 64 bits, as 16 hex digits: a mark of the content, not a secret.
+std::string Digest(BrowserFamily family, const std::string& host_path, const std::vector<std::string>& ids) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  auto add = [&hash](const std::string& text) {
+    for (const unsigned char c : text + '\n') hash = (hash ^ c) * 0x100000001b3u;
+  };
+  add(family == BrowserFamily::kChromium ? "chromium" : "gecko");
+  add(host_path);
+  for (const std::string& id : ids) add(id);
+  static const char kHex[] = "0123456789abcdef";
+  std::string digits(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) digits[static_cast<size_t>(i)] = kHex[hash & 15];
+  return digits;
+}
+
 }  // namespace
 
 bool IsChromeExtensionId(const std::string& id) {
@@ -45,7 +63,7 @@ bool IsFirefoxAddonId(const std::string& id) {
 std::string ManifestText(BrowserFamily family, const std::string& host_path, const std::vector<std::string>& ids) {
   Json::Value manifest(Json::objectValue);
   manifest["name"] = kHostName;
-  manifest["description"] = kDescription;
+  manifest["description"] = kDescription + Digest(family, host_path, ids) + ")";
   manifest["path"] = host_path;
   manifest["type"] = "stdio";
   Json::Value& allowed = manifest[AllowListKey(family)] = Json::Value(Json::arrayValue);
@@ -64,7 +82,7 @@ bool ManifestReview::Acceptable() const {
 }
 
 bool ManifestReview::WrittenBySetup(BrowserFamily family, const std::string& text) const {
-  return valid_json && description == kDescription && bad_entries.empty() && text == ManifestText(family, path, ids);
+  return valid_json && bad_entries.empty() && text == ManifestText(family, path, ids);
 }
 
 ManifestReview ReviewManifest(BrowserFamily family, const std::string& text) {
