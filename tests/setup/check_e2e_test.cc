@@ -156,7 +156,8 @@ TEST_F(CheckTest, AHostThatDoesNotAnswerFails) {
   } const cases[] = {
       {"exits", "exit 3\n", "the host did not answer \"GetQuorrelInfo\": it ended without answering (exit status 3)"},
       {"hangs", "exec /bin/sleep 60\n", "the host did not answer \"GetQuorrelInfo\": it did not answer within 5 s"},
-      {"prints_text", "echo 'Hello from the host'\nexec /bin/sleep 60\n", "the host did not answer \"GetQuorrelInfo\""},
+      {"answers_other_text", "printf '\\005\\000\\000\\000hello'\nexec /bin/sleep 60\n",
+       "the host did not answer \"GetQuorrelInfo\": it answered something else: hello"},
   };
   for (const auto& c : cases) {
     const std::string host = setup_.tree().root() + "/" + c.name + "_host";
