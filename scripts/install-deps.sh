@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from Debian's packages.
-# Does nothing when everything is already there.
+# With --package, also what building and checking the Debian package needs
+# (scripts/package.sh). Does nothing when everything is already there.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,9 @@ packages=(
   libunwind-dev
   xvfb xdotool
 )
+if [ "${1:-}" = --package ]; then
+  packages+=(dpkg-dev fakeroot file lintian)
+fi
 
 missing=()
 for package in "${packages[@]}"; do

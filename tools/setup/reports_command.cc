@@ -20,20 +20,17 @@ constexpr char kApplication[] = "zq_ext_chrome";
 constexpr int kUsageError = 2;
 constexpr int kNotFound = 1;
 
-struct Report {
-  std::string name;
-  uintmax_t size;
-};
+using Report = CrashReport;
 
-std::string ReportFolder() {
+}  // namespace
+
+std::string CrashReportFolder() {
   std::string folder = LinuxKnownFolders().TempFolder();
   if (folder.back() != '/') folder += '/';
   return folder + "Quorrel Network/zq_ext_chrome";
 }
 
-// The reports of the folder, newest first; nullopt when it exists but
-// cannot be read.
-std::optional<std::vector<Report>> ListReports(const std::string& folder) {
+std::optional<std::vector<Report>> ListCrashReports(const std::string& folder) {
   namespace fs = std::filesystem;
   std::vector<Report> reports;
   std::error_code error;
@@ -56,12 +53,13 @@ std::optional<std::vector<Report>> ListReports(const std::string& folder) {
   return reports;
 }
 
-// "2026-12-13 03:17:00 UTC" from the stamp in the report's name.
-std::string ReportTime(const std::string& name) {
+std::string CrashReportTime(const std::string& name) {
   const std::string stamp = name.substr(std::strlen(kApplication) + 1, kReportStampLength);
   return stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) + " " + stamp.substr(9, 2) + ":" +
          stamp.substr(11, 2) + ":" + stamp.substr(13, 2) + " UTC";
 }
+
+namespace {
 
 int List(const std::string& folder, const std::vector<Report>& reports) {
   if (reports.empty()) {
@@ -70,7 +68,7 @@ int List(const std::string& folder, const std::vector<Report>& reports) {
   }
   std::cout << "Crash reports in " << folder << ", newest first:\n";
   for (size_t i = 0; i < reports.size(); ++i) {
-    std::cout << "  " << i + 1 << "  " << ReportTime(reports[i].name) << "  " << reports[i].size << " bytes  "
+    std::cout << "  " << i + 1 << "  " << CrashReportTime(reports[i].name) << "  " << reports[i].size << " bytes  "
               << reports[i].name << "\n";
   }
   std::cout << "Print one with: zq_ext_chrome_setup reports --show N\n";
@@ -107,8 +105,8 @@ int RunReportsCommand(const std::vector<std::string>& arguments) {
     std::cerr << "usage: zq_ext_chrome_setup reports [--show N]\n";
     return kUsageError;
   }
-  const std::string folder = ReportFolder();
-  const std::optional<std::vector<Report>> reports = ListReports(folder);
+  const std::string folder = CrashReportFolder();
+  const std::optional<std::vector<Report>> reports = ListCrashReports(folder);
   if (!reports) return kNotFound;
   return list ? List(folder, *reports) : Show(folder, *reports, arguments[1]);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/setup/check_command.h"
+#include "tools/setup/install_command.h"
 #include "tools/setup/reports_command.h"
 
 namespace zq {
@@ -18,7 +20,14 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"reports", "reports [--show N]   lists the crash reports, newest first, or prints report N", RunReportsCommand},
+    {"install",
+     "install [--system] [--host PATH] [--chrome-extension ID]... [--firefox-addon ID]... [--browser NAME]...\n"
+     "      writes the host's manifest where each browser found (or named) reads it, for this user or every user",
+     RunInstallCommand},
+    {"uninstall", "uninstall [--system] [--browser NAME]...\n      removes the manifests that install wrote",
+     RunUninstallCommand},
+    {"check", "check [--browser NAME]...\n      tells why a browser cannot find or start the host", RunCheckCommand},
+    {"reports", "reports [--show N]\n      lists the crash reports, newest first, or prints report N", RunReportsCommand},
 };
 
 int Usage() {

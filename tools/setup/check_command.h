@@ -1,0 +1,23 @@
+// "zq_ext_chrome_setup check": for people whose browser cannot find or start
+// the host. Looks at every browser found on the machine (or those named) and
+// at what the host shares with the download manager.
+#ifndef ZQ_TOOLS_SETUP_CHECK_COMMAND_H_
+#define ZQ_TOOLS_SETUP_CHECK_COMMAND_H_
+
+#include <string>
+#include <vector>
+
+namespace zq {
+
+// check [--browser NAME]...
+// Prints one line per finding on stdout (coloured on a terminal): for each
+// browser its manifests, their fields, the host they name and whether it
+// answers "GetQuorrelInfo" within 5 s; then the BHO folder, the download
+// manager's agent and the newest crash report. Returns 0 when at least one
+// browser has a manifest it accepts whose host answers, 2 for bad usage,
+// else 1. A missing BHO folder or agent is only a warning.
+int RunCheckCommand(const std::vector<std::string>& arguments);
+
+}  // namespace zq
+
+#endif  // ZQ_TOOLS_SETUP_CHECK_COMMAND_H_

@@ -1,0 +1,30 @@
+// "zq_ext_chrome_setup install" and "uninstall": the host's native messaging
+// manifests in every browser's folder, per user or machine-wide (--system).
+#ifndef ZQ_TOOLS_SETUP_INSTALL_COMMAND_H_
+#define ZQ_TOOLS_SETUP_INSTALL_COMMAND_H_
+
+#include <string>
+#include <vector>
+
+namespace zq {
+
+// install [--system] [--host PATH] [--chrome-extension ID]...
+//         [--firefox-addon ID]... [--browser NAME]...
+// Writes the manifest of each browser named, or of each browser found when
+// none is named, for the host at PATH (default: zq_ext_chrome beside the
+// setup program) and the IDs given (default: the defaults file). Prints one
+// line per browser on stdout. Returns 0 when every manifest was written, 2
+// for bad usage, 1 when nothing could be done; then nothing was written.
+int RunInstallCommand(const std::vector<std::string>& arguments);
+
+// uninstall [--system] [--browser NAME]...
+// Removes the manifests that install wrote (recognised by their exact text)
+// from the folders of the browsers named, or of every browser, and the
+// folders that this leaves empty. Files that install did not write stay.
+// Returns 0 when nothing that install wrote is left, 2 for bad usage, 1 when
+// a file could not be removed.
+int RunUninstallCommand(const std::vector<std::string>& arguments);
+
+}  // namespace zq
+
+#endif  // ZQ_TOOLS_SETUP_INSTALL_COMMAND_H_
