@@ -126,6 +126,7 @@ HostPipe::ReadResult HostPipe::ReadFrame(std::string& payload, int timeout_ms) {
   ReadResult result = ReadExactly(reinterpret_cast<char*>(header), 4, deadline, true);
   if (result != ReadResult::kFrame) return result;
   const uint32_t size = header[0] | header[1] << 8 | header[2] << 16 | uint32_t(header[3]) << 24;
+  if (size > kMaxFrameBytes) return ReadResult::kTooLarge;
   payload.assign(size, '\0');
   result = ReadExactly(payload.data(), size, deadline, false);
   return result == ReadResult::kEnd ? ReadResult::kCutShort : result;

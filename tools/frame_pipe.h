@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,7 +20,10 @@ std::vector<char*> PointersTo(std::vector<std::string>& texts);
 
 class HostPipe {
  public:
-  enum class ReadResult { kFrame, kEnd, kTimeout, kCutShort };
+  // kTooLarge: a length above kMaxFrameBytes, which no browser accepts
+  // (the host printed text, say); nothing more is read.
+  enum class ReadResult { kFrame, kEnd, kTimeout, kCutShort, kTooLarge };
+  static constexpr uint32_t kMaxFrameBytes = 1024 * 1024;
 
   // Starts `program` with `environment` ("NAME=value" entries; the caller's
   // own when empty). Its stderr goes to `stderr_path`, or is inherited when

@@ -8,8 +8,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "tools/frame_pipe.h"
 
@@ -104,6 +108,20 @@ int ChildProcess::Wait() {
   }
   waited_ = true;
   return status_;
+}
+
+ToolRun RunToTheEnd(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, const std::string& stderr_path) {
+  ChildProcess child(program, arguments, environment, stderr_path);
+  EXPECT_TRUE(child.started()) << program;
+  child.CloseInput();
+  ToolRun run;
+  run.output = child.ReadAll();
+  const int status = child.Wait();
+  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+  std::ifstream errors(stderr_path);
+  run.errors.assign(std::istreambuf_iterator<char>(errors), std::istreambuf_iterator<char>());
+  return run;
 }
 
 }  // namespace zq

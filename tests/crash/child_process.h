@@ -48,6 +48,18 @@ class ChildProcess {
   int status_ = 0;
 };
 
+// A program run to its end: what it printed and how it ended.
+struct ToolRun {
+  int status = -1;  // the exit status; -1 when killed by a signal
+  std::string output;
+  std::string errors;
+};
+
+// Runs `program` with closed input until it ends, its errors in the file
+// at `stderr_path`.
+ToolRun RunToTheEnd(const std::string& program, const std::vector<std::string>& arguments,
+                    const std::vector<std::string>& environment, const std::string& stderr_path);
+
 }  // namespace zq
 
 #endif  // ZQ_TESTS_CRASH_CHILD_PROCESS_H_

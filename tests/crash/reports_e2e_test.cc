@@ -11,22 +11,8 @@
 namespace zq {
 namespace {
 
-struct ToolRun {
-  int status = -1;  // the exit status; -1 when killed by a signal
-  std::string output;
-  std::string errors;
-};
-
 ToolRun RunSetup(const HostTree& tree, const std::vector<std::string>& arguments) {
-  const std::string stderr_path = tree.root() + "/setup-stderr.txt";
-  ChildProcess setup(ZQ_SETUP_TOOL_PATH, arguments, tree.Environment(), stderr_path);
-  EXPECT_TRUE(setup.started());
-  ToolRun run;
-  run.output = setup.ReadAll();
-  const int status = setup.Wait();
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.errors = ReadFile(stderr_path).value_or("");
-  return run;
+  return RunToTheEnd(ZQ_SETUP_TOOL_PATH, arguments, tree.Environment(), tree.root() + "/setup-stderr.txt");
 }
 
 class ReportsCommandTest : public testing::Test {

@@ -92,6 +92,8 @@ std::string Host::NextReply(int timeout_ms) {
       return "(timeout)";
     case HostPipe::ReadResult::kCutShort:
       return "(cut short)";
+    case HostPipe::ReadResult::kTooLarge:
+      return "(too large)";
   }
   return "";
 }

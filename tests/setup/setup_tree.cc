@@ -29,14 +29,7 @@ ToolRun SetupTree::Run(const std::vector<std::string>& arguments, const std::vec
   environment.insert(environment.end(), extra.begin(), extra.end());
   const std::string stderr_path = tree_.root() + "/setup-stderr.txt";
   std::filesystem::remove(stderr_path);
-  ChildProcess setup(program, arguments, tree_.Environment(environment), stderr_path);
-  EXPECT_TRUE(setup.started());
-  ToolRun run;
-  run.output = setup.ReadAll();
-  const int status = setup.Wait();
-  if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-  run.errors = ReadFile(stderr_path).value_or("");
-  return run;
+  return RunToTheEnd(program, arguments, tree_.Environment(environment), stderr_path);
 }
 
 std::vector<std::string> SetupTree::Snapshot() const {

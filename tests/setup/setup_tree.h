@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/crash/child_process.h"
 #include "tests/e2e/host_process.h"
 
 namespace zq {
@@ -16,12 +17,6 @@ inline constexpr char kChromeId[] = "abcdefghijklmnopabcdefghijklmnop";
 inline constexpr char kOtherChromeId[] = "ponmlkjihgfedcbaponmlkjihgfedcba";
 inline constexpr char kFirefoxId[] = "zq@quorrel.example";
 inline constexpr char kManifestName[] = "com.quorrel.zq_ext_chrome.json";
-
-struct ToolRun {
-  int status = -1;  // the exit status; -1 when killed by a signal
-  std::string output;
-  std::string errors;
-};
 
 class SetupTree {
  public:

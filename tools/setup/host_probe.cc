@@ -45,14 +45,7 @@ HostAnswer AskHost(const std::string& host, const std::vector<std::string>& argu
   }
   std::string payload;
   HostPipe::ReadResult result = HostPipe::ReadResult::kEnd;
-  try {
-    if (pipe->WriteFrame(kRequest)) result = pipe->ReadFrame(payload, timeout_ms);
-  } catch (const std::exception&) {
-    // Text on the host's stdout reads as a length of gigabytes.
-    answer.detail = "it wrote something that is not a frame";
-    pipe->Wait(0);
-    return answer;
-  }
+  if (pipe->WriteFrame(kRequest)) result = pipe->ReadFrame(payload, timeout_ms);
   pipe->CloseInput();
   switch (result) {
     case HostPipe::ReadResult::kFrame: {
@@ -71,6 +64,11 @@ HostAnswer AskHost(const std::string& host, const std::vector<std::string>& argu
       break;
     case HostPipe::ReadResult::kCutShort:
       answer.detail = "its answer was cut short (" + ExitText(pipe->Wait(kExitWaitMs)) + ")";
+      break;
+    case HostPipe::ReadResult::kTooLarge:
+      // Text on the host's stdout reads as a length of gigabytes.
+      answer.detail = "it wrote something that is not a frame";
+      pipe->Wait(0);
       break;
   }
   return answer;
