@@ -16,9 +16,12 @@ kStartTimeout = 60
 
 def _popen(command, environment, log):
     with open(log, "ab") as output:
-        # A session of its own, so that the test can end the whole group.
-        return subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL, stdout=output,
-                                stderr=subprocess.STDOUT, start_new_session=True)
+        try:
+            # A session of its own, so that the test can end the whole group.
+            return subprocess.Popen(command, env=environment, stdin=subprocess.DEVNULL, stdout=output,
+                                    stderr=subprocess.STDOUT, start_new_session=True)
+        except OSError as error:
+            raise Failure("cannot start %s: %s" % (command[0], error))
 
 
 class Chromium:

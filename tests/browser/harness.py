@@ -45,10 +45,10 @@ class Scratch:
     def path(self, *names):
         return os.path.join(self.root, *names)
 
-    def environment(self, **extra):
+    def environment(self):
         """The browser's whole environment, and so its hosts': nothing of the
         caller's but PATH, so no proxy variable or real home leaks in."""
-        environment = {
+        return {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "LANG": "C.UTF-8",
             "HOME": self.home,
@@ -58,8 +58,6 @@ class Scratch:
             "TMPDIR": self.temp,
             "QUORREL_SYSROOT": self.sysroot,
         }
-        environment.update(extra)
-        return environment
 
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
@@ -219,6 +217,8 @@ def ask_host(host, environment, request, timeout=20):
                                   capture_output=True, env=environment, timeout=timeout)
     except subprocess.TimeoutExpired:
         raise Failure("the host did not end within %d s of its input ending" % timeout)
+    except OSError as error:
+        raise Failure("cannot run the host %s: %s" % (host, error))
     out = finished.stdout
     if len(out) < 4 or len(out) != 4 + struct.unpack("<I", out[:4])[0]:
         raise Failure("the host run over a pipe wrote %r" % out[:200])
@@ -233,6 +233,8 @@ def register_host(setup, host, browser, option, extension_id, environment, manif
         finished = subprocess.run(command, capture_output=True, text=True, env=environment, timeout=60)
     except subprocess.TimeoutExpired:
         raise Failure("%s did not end within 60 s" % " ".join(command))
+    except OSError as error:
+        raise Failure("cannot run %s: %s" % (setup, error))
     if finished.returncode == 2 and _lacks_install(finished.stderr):
         _write_manifest_by_hand(host, option, extension_id, manifest)
         print("  registered by hand: the setup program has no \"install\" yet")
