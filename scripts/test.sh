@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# Installs, builds, and runs every test twice: in a plain build, and in a
-# build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs, builds, and runs every test: the unit and end-to-end tests in a
+# plain build and in a build with AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the Debian package (built, installed,
+# checked and removed) and the host under real Chromium and Firefox.
+# --quick runs only the first build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 bash scripts/build.sh build -DZQ_WERROR=ON
 (cd build && ctest -j"$(nproc)" --output-on-failure)
+[ "${1:-}" = --quick ] && exit 0
 
 bash scripts/build.sh build-sanitize -DZQ_WERROR=ON -DZQ_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest -j"$(nproc)" --output-on-failure)
+
+bash scripts/package.sh --verify
+bash scripts/test-browsers.sh
