@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/profile_cache.h"
 #include "platform/profile_text.h"
 
 namespace zq {
@@ -19,12 +20,15 @@ namespace zq {
 // A stored text value is seen up to this many UTF-16 units.
 constexpr size_t kMaxIniValueUnits = 4095;
 
-// One INI file. Reads go to the file every time, unless the object is a
-// snapshot, which reads the file once; writes always go to the file.
+// One INI file. Reads go to the file every time; through a cache, they see
+// the file as it is at that moment without parsing it again while it is
+// unchanged; a snapshot reads the file once. Writes always go to the file.
 class IniFile {
  public:
   IniFile(Platform& platform, std::u16string_view path);
-  static IniFile Snapshot(Platform& platform, std::u16string_view path);
+  // `path` is UTF-8; `cache` outlives the object.
+  IniFile(Platform& platform, std::string path, ProfileCache& cache);
+  static IniFile Snapshot(Platform& platform, std::string path);
 
   // The stored value, cut at its first NUL and to kMaxIniValueUnits; empty
   // when missing.
@@ -45,6 +49,7 @@ class IniFile {
 
   Platform& platform_;
   std::string path_;
+  ProfileCache* cache_ = nullptr;
   // For a snapshot: the content, and the same parsed once.
   std::optional<std::string> snapshot_;
   ProfileText snapshot_parsed_;

@@ -73,12 +73,12 @@ bool IsDynamicLink(std::u16string_view link) {
   return Contains(lowered, u"?") && !Contains(lowered, u"magnet:?");
 }
 
-CMonitorFilter::CMonitorFilter(Platform& platform) : platform_(platform) { LoadFilterIni(); }
+CMonitorFilter::CMonitorFilter(MonitorConfig& config) : config_(config) { LoadFilterIni(); }
 
 void CMonitorFilter::LoadFilterIni() {
   if (loaded_) return;
   // One look at the file: its keys are read from a single copy.
-  IniFile file = IniFile::Snapshot(platform_, GetFilterIniPath(platform_));
+  IniFile file = IniFile::Snapshot(config_.platform(), config_.filter_ini_path());
 
   site_list_.clear();
   const std::u16string sites = ReadIniString(file, u"Monitor", u"FilterSitesForUI", u"");
@@ -117,19 +117,19 @@ bool CMonitorFilter::IsDownloadLink(std::u16string_view link, std::u16string_vie
 }
 
 bool CMonitorFilter::IsMonitorOn() {
-  IniFile config = ConfigIni(platform_);
+  IniFile config = config_.ConfigIni();
   if (ReadIniUInt(config, u"Monitor", u"ConfigWatch_Browser", 1) == 0) return false;
   if (ReadIniUInt(config, u"Monitor", u"ShortcutMonitor", 1) == 0) return true;
-  return !platform_.keys.IsControlKeyDown();
+  return !config_.platform().keys.IsControlKeyDown();
 }
 
 bool CMonitorFilter::IsMonitoredProtocol(std::u16string_view link) {
   const size_t colon = link.find(u':');
   if (colon == std::u16string_view::npos) return false;
   const std::u16string scheme = UpperAscii(link.substr(0, colon + 1));
-  if (Contains(u"ED2K://", scheme)) return ReadConfigSwitch(platform_, u"EMuleGenericSettings", u"EMuleWatchLink");
-  if (Contains(u"MAGNET:?", scheme)) return ReadConfigSwitch(platform_, u"MagnetGenericSettings", u"MagnetWatchLink");
-  if (Contains(kTraditionalSchemes, scheme)) return ReadConfigSwitch(platform_, u"Monitor", u"WatchTraditionLink");
+  if (Contains(u"ED2K://", scheme)) return ReadConfigSwitch(config_, u"EMuleGenericSettings", u"EMuleWatchLink");
+  if (Contains(u"MAGNET:?", scheme)) return ReadConfigSwitch(config_, u"MagnetGenericSettings", u"MagnetWatchLink");
+  if (Contains(kTraditionalSchemes, scheme)) return ReadConfigSwitch(config_, u"Monitor", u"WatchTraditionLink");
   return false;
 }
 
@@ -140,7 +140,7 @@ bool CMonitorFilter::IsMonitoredExtension(std::u16string_view link) {
   head.erase(0, head.find_first_not_of(u' '));
   if (head == u"zqapp://") return true;
 
-  const std::u16string list = ReadExtensionList(platform_);
+  const std::u16string list = ReadExtensionList(config_);
   const std::u16string lowered = LowerAscii(link);
   if (Contains(lowered, u"ed2k://") || Contains(lowered, u"magnet:?")) return true;
   const std::u16string_view extension = FindExtension(lowered);
@@ -148,7 +148,7 @@ bool CMonitorFilter::IsMonitoredExtension(std::u16string_view link) {
 }
 
 bool CMonitorFilter::IsSiteAllowed(std::u16string_view referrer) {
-  for (const std::u16string& token : SiteTokens(ReadConfigSiteList(platform_))) {
+  for (const std::u16string& token : SiteTokens(ReadConfigSiteList(config_))) {
     if (Contains(referrer, token)) return false;
   }
   return true;
