@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${BUILD_DIR:-build}
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-if ! cmake --build "$dir" --target help | grep -q '^zq_microbench'; then
+if ! grep -q '^build zq_microbench:' "$dir/build.ninja"; then
   echo "microbench.sh: Google Benchmark was not found; install it with: bash scripts/install-deps.sh" >&2
   exit 1
 fi
