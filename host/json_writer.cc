@@ -5,35 +5,33 @@
 namespace zq {
 namespace {
 
+bool NeedsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+
 void AppendQuoted(std::string_view text, std::string& out) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   out.push_back('"');
-  size_t plain = 0;  // the first byte not yet copied
-  for (size_t at = 0; at < text.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    const char* escape;
-    switch (byte) {
-      case '"': escape = "\\\""; break;
-      case '\\': escape = "\\\\"; break;
-      case '\b': escape = "\\b"; break;
-      case '\f': escape = "\\f"; break;
-      case '\n': escape = "\\n"; break;
-      case '\r': escape = "\\r"; break;
-      case '\t': escape = "\\t"; break;
-      default:
-        if (byte >= 0x20) continue;
-        escape = nullptr;
-    }
+  size_t at = 0;
+  while (at < text.size()) {
+    // The run of bytes written as they are, in one piece.
+    const size_t plain = at;
+    while (at < text.size() && !NeedsEscape(static_cast<unsigned char>(text[at]))) ++at;
     out.append(text.data() + plain, at - plain);
-    if (escape != nullptr) {
-      out.append(escape);
-    } else {
-      const char unicode[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
-      out.append(unicode, sizeof unicode);
+    if (at == text.size()) break;
+    const auto byte = static_cast<unsigned char>(text[at++]);
+    switch (byte) {
+      case '"': out.append("\\\""); break;
+      case '\\': out.append("\\\\"); break;
+      case '\b': out.append("\\b"); break;
+      case '\f': out.append("\\f"); break;
+      case '\n': out.append("\\n"); break;
+      case '\r': out.append("\\r"); break;
+      case '\t': out.append("\\t"); break;
+      default: {
+        const char unicode[] = {'\\', 'u', '0', '0', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
+        out.append(unicode, sizeof unicode);
+      }
     }
-    plain = at + 1;
   }
-  out.append(text.data() + plain, text.size() - plain);
   out.push_back('"');
 }
 
@@ -90,6 +88,7 @@ void AppendCompactJson(const Json::Value& value, std::string& out) {
 
 std::string WriteCompactJson(const Json::Value& value) {
   std::string text;
+  text.reserve(256);  // a reply of most commands, written without growing
   AppendCompactJson(value, text);
   return text;
 }
