@@ -59,7 +59,10 @@ bool IniFile::WriteIf(std::u16string_view section, std::u16string_view key, std:
   const auto wanted = [&](const std::optional<std::string>& stored) { return still_wanted(AsRead(stored)); };
   const bool written = WriteProfileStringIf(platform_.files, path_, section8, key8, value8, wanted).ok();
   // Even a write that failed may have replaced the file.
-  if (cache_ != nullptr) cache_->Forget(path_), cached_.reset();
+  if (cache_ != nullptr) {
+    cache_->Forget(path_);
+    cached_.reset();
+  }
   if (!written) return false;
   if (snapshot_) {
     snapshot_ = ProfileText::WithValue(*snapshot_, section8, key8, value8);
