@@ -71,7 +71,19 @@ char32_t DecodeOne(std::string_view text, size_t& i) {
 std::u16string Utf8ToWide(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
-  for (size_t i = 0; i < text.size();) AppendUtf16(out, DecodeOne(text, i));
+  for (size_t i = 0; i < text.size();) {
+    // A run of ASCII, by far the most common text, is widened as it is.
+    size_t ascii = i;
+    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    if (ascii > i) {
+      const size_t start = out.size();
+      out.resize(start + (ascii - i));
+      for (size_t k = 0; k < ascii - i; ++k) out[start + k] = static_cast<unsigned char>(text[i + k]);
+      i = ascii;
+      continue;
+    }
+    AppendUtf16(out, DecodeOne(text, i));
+  }
   return out;
 }
 

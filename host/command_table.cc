@@ -25,16 +25,16 @@ bool RunGetPluginEnabled(CommandContext& context, const Json::Value&, HandlerOut
 }
 
 bool RunGetIsMonitorProtocol(CommandContext& context, const Json::Value& params, HandlerOutput& output) {
-  return GetIsMonitorProtocol(context.host.platform, context.host.monitor_filter, TextAt(params, 0), output.flag);
+  return GetIsMonitorProtocol(context.host.monitor_config.Get(), context.host.monitor_filter, TextAt(params, 0), output.flag);
 }
 
 bool RunGetFiters(CommandContext& context, const Json::Value& params, HandlerOutput& output) {
-  return GetFiters(context.host.platform, TextAt(params, 0), output.text);
+  return GetFiters(context.host.monitor_config.Get(), TextAt(params, 0), output.text);
 }
 
 bool RunSetFilters(CommandContext& context, const Json::Value& params, HandlerOutput& output) {
   output.text = TextAt(params, 1);
-  return SetFilters(context.host.platform, TextAt(params, 0), output.text);
+  return SetFilters(context.host.monitor_config.Get(), TextAt(params, 0), output.text);
 }
 
 bool RunGetBlackListWebsites(CommandContext& context, const Json::Value&, HandlerOutput& output) {

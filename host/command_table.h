@@ -13,8 +13,8 @@
 
 namespace zq {
 
-// Runs one command's handler with its arguments taken from `params`, a copy
-// of "paramters" (a position past its end reads as null). Throws (from the
+// Runs one command's handler with its arguments taken from `params`, the
+// request's "paramters" (a position past its end reads as null). Throws (from the
 // JSON library) when an argument has the wrong type.
 using CommandHandler = bool (*)(CommandContext& context, const Json::Value& params, HandlerOutput& output);
 

@@ -29,13 +29,15 @@ std::optional<std::string> ReplyText(Json::Value& request, Json::Value result) {
 }
 
 DispatchResult Dispatch(std::string_view payload, CommandContext& context) {
+  // Built once per thread that dispatches; each parse starts afresh.
+  thread_local Json::Reader reader(Json::Features::all());
   Json::Value request;
-  Json::Reader reader(Json::Features::all());
   if (!reader.parse(payload.data(), payload.data() + payload.size(), request, true)) return {};
   const CommandRow* row = FindCommand(std::as_const(request)["funcName"].asString());
   if (row == nullptr) return {};
 
-  const Json::Value params = row->reads_params ? request["paramters"] : Json::Value();
+  static const Json::Value kNoParams;
+  const Json::Value& params = row->reads_params ? request["paramters"] : kNoParams;
   HandlerOutput output;
   const bool succeeded = row->handler(context, params, output);
 

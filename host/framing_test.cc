@@ -63,6 +63,15 @@ TEST(ReadLoopTest, SplitsFramesAndStopsWhereItShould) {
   for (const auto& c : cases) EXPECT_EQ(Payloads(c.input), c.expected) << c.name;
 }
 
+TEST(ReadLoopTest, CutsFramesOfEverySizeFromLargeReads) {
+  const std::string large(200 * 1024, 'b');  // larger than one read
+  const std::string input = Frame("one") + Frame(large) + Frame("three") + EncodeUint32LE(0x80000001u) +
+                            Frame("four") + Frame("quit") + Frame("never");
+  for (const size_t chunk : {size_t{1} << 20, size_t{4096}, size_t{7}}) {
+    EXPECT_EQ(Payloads(input, chunk), (Seen{"one", large, "three", "", "four", "quit"})) << chunk;
+  }
+}
+
 TEST(ReadLoopTest, DiscardsFramesAboveTheLimitWithoutHandlingThem) {
   const std::string big(kMaxHeldFrameBytes + 1, 'x');
   EXPECT_EQ(Payloads(Frame(big) + Frame("next"), 1 << 20), Seen{"next"});

@@ -6,8 +6,12 @@ namespace zq {
 
 HostContext::HostContext(Platform& system, std::chrono::milliseconds stat_exit_wait)
     : platform(system),
-      monitor_filter([&system] { return std::make_unique<CMonitorFilter>(system); }),
+      monitor_config([&system] { return std::make_unique<MonitorConfig>(system); }),
+      monitor_filter([this] { return std::make_unique<CMonitorFilter>(monitor_config.Get()); }),
       stat_reporter([&system, stat_exit_wait] {
+        // Made with the first statistic, on the reader thread, while the
+        // main thread waits for it and the worker does not exist yet.
+        system.http->Prepare();
         return std::make_unique<CStatReporter>(system.http, stat_exit_wait);
       }) {}
 

@@ -9,14 +9,16 @@
 #include "peerid/peer_id.h"
 #include "platform/platform.h"
 #include "policy/host_settings.h"
+#include "policy/monitor_config.h"
 #include "policy/monitor_filter.h"
 #include "report/stat_reporter.h"
 
 namespace zq {
 
-// Owned by HostMain from start-up to exit. The classifier and the
-// statistics reporter are made on their first use; at exit the reporter goes
-// first, waiting at most `stat_exit_wait` for its worker.
+// Owned by HostMain from start-up to exit. The shared configuration, the
+// classifier and the statistics reporter are made on their first use; at
+// exit the reporter goes first, waiting at most `stat_exit_wait` for its
+// worker.
 struct HostContext {
   explicit HostContext(Platform& platform, std::chrono::milliseconds stat_exit_wait = CStatReporter::kExitWait);
   HostContext(const HostContext&) = delete;
@@ -24,6 +26,7 @@ struct HostContext {
 
   Platform& platform;
   PeerIdCache peer_ids;
+  Lazy<MonitorConfig> monitor_config;
   Lazy<CMonitorFilter> monitor_filter;
   Lazy<CStatReporter> stat_reporter;
 };

@@ -8,15 +8,17 @@
 
 namespace zq {
 
-// No spaces or line breaks, members in ascending key order, comments left
-// out, non-ASCII UTF-8 as it is. In strings the quotation mark, the
-// backslash and U+0001 to U+001F are escaped: as \b, \f, \n, \r and \t
+// Appends `value` to `out` with no spaces or line breaks, members in
+// ascending key order (the byte order the JSON library keeps them in),
+// comments left out, non-ASCII UTF-8 as it is. In strings the quotation mark,
+// the backslash and U+0000 to U+001F are escaped: as \b, \f, \n, \r and \t
 // where these exist, else as \u and four upper-case hexadecimal digits.
-std::string WriteCompactJson(const Json::Value& value);
+// Numbers are written as the library writes them. Never throws but for lack
+// of memory; any thread.
+void AppendCompactJson(const Json::Value& value, std::string& out);
 
-// Raises the hexadecimal digits of every \u escape in JSON `text`, and
-// nothing else: a backslash that escapes a backslash starts no escape.
-void UpperCaseUnicodeEscapes(std::string& text);
+// The same text as a string of its own.
+std::string WriteCompactJson(const Json::Value& value);
 
 }  // namespace zq
 

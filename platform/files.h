@@ -6,6 +6,7 @@
 #ifndef ZQ_PLATFORM_FILES_H_
 #define ZQ_PLATFORM_FILES_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,6 +15,22 @@
 #include "base/status.h"
 
 namespace zq {
+
+// What tells one state of a file from another. Every change of a file's
+// content changes its change time, and a replacement its inode.
+struct FileStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  uint64_t size = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+
+  bool operator==(const FileStamp& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           modified_ns == other.modified_ns && changed_ns == other.changed_ns;
+  }
+  bool operator!=(const FileStamp& other) const { return !(*this == other); }
+};
 
 class Files {
  public:
@@ -26,6 +43,19 @@ class Files {
   // The whole content of a regular file; nullopt when it is missing, is not a
   // regular file or cannot be read. Paths are UTF-8; an empty path names no file.
   virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
+
+  // The stamp of the regular file at `path` as it is now; nullopt when it is
+  // missing, is not a regular file, or this facility keeps no stamps.
+  virtual std::optional<FileStamp> Stamp(const std::string& /*path*/) { return std::nullopt; }
+
+  // As ReadFile, and `stamp` set to the stamp of what was read when any
+  // later change is sure to give the file another stamp. Left nullopt when
+  // the file changed too recently for that (time stamps are coarser than
+  // the changes they record), or when this facility keeps no stamps.
+  virtual std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) {
+    stamp.reset();
+    return ReadFile(path);
+  }
 
   // Appends `text` under the folder's lock, creating the file when missing.
   // Fails when the folder does not exist, its lock cannot be had, or the

@@ -11,6 +11,11 @@ namespace zq {
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
+  // Loads and sets up what requests need, once; Get does it itself when
+  // nobody has. Call it while no other thread may be inside the libraries
+  // that setting up touches (the statistics reporter does, before its
+  // worker starts). Thread-safe against itself.
+  virtual void Prepare() {}
   // Sends one GET on a connection of its own, through the proxy the
   // environment names, bypassing caches, with time-outs of about a minute.
   // The answer is not read. Ok when the request went out and an answer came

@@ -6,19 +6,19 @@
 #include <string>
 
 #include "base/lazy.h"
-#include "platform/platform.h"
+#include "policy/monitor_config.h"
 #include "policy/monitor_filter.h"
 
 namespace zq {
 
 // Selectors are compared exactly; an unknown one fails.
 // "MonitorIE" asks `filter`, the process-wide classifier, made on first use.
-bool GetIsMonitorProtocol(Platform& platform, Lazy<CMonitorFilter>& filter, const std::string& selector,
+bool GetIsMonitorProtocol(MonitorConfig& config, Lazy<CMonitorFilter>& filter, const std::string& selector,
                           bool& value);
-bool GetFiters(Platform& platform, const std::string& selector, std::string& value);
+bool GetFiters(MonitorConfig& config, const std::string& selector, std::string& value);
 // Refuses a value containing CR or LF, which would add keys of its own to
 // the shared file; true only when the value was written.
-bool SetFilters(Platform& platform, const std::string& selector, const std::string& value);
+bool SetFilters(MonitorConfig& config, const std::string& selector, const std::string& value);
 
 }  // namespace zq
 

@@ -9,8 +9,12 @@ namespace zq {
 IniFile::IniFile(Platform& platform, std::u16string_view path)
     : platform_(platform), path_(WideToUtf8(path)) {}
 
-IniFile IniFile::Snapshot(Platform& platform, std::u16string_view path) {
-  IniFile file(platform, path);
+IniFile::IniFile(Platform& platform, std::string path, ProfileCache& cache)
+    : platform_(platform), path_(std::move(path)), cache_(&cache) {}
+
+IniFile IniFile::Snapshot(Platform& platform, std::string path) {
+  IniFile file(platform, u"");
+  file.path_ = std::move(path);
   file.snapshot_ = platform.files.ReadFile(file.path_).value_or("");
   file.snapshot_parsed_ = ProfileText(*file.snapshot_);
   return file;
@@ -19,6 +23,10 @@ IniFile IniFile::Snapshot(Platform& platform, std::u16string_view path) {
 std::optional<std::string> IniFile::Find(std::u16string_view section, std::u16string_view key) const {
   const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key);
   if (snapshot_) return snapshot_parsed_.Find(section8, key8);
+  if (cache_ != nullptr) {
+    if (!cached_) cached_ = cache_->Load(path_);
+    return cached_->Find(section8, key8);
+  }
   return ReadProfileString(platform_.files, path_, section8, key8);
 }
 
@@ -49,7 +57,13 @@ bool IniFile::WriteIf(std::u16string_view section, std::u16string_view key, std:
                       const std::function<bool(std::u16string_view stored)>& still_wanted) {
   const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key), value8 = WideToUtf8(value);
   const auto wanted = [&](const std::optional<std::string>& stored) { return still_wanted(AsRead(stored)); };
-  if (!WriteProfileStringIf(platform_.files, path_, section8, key8, value8, wanted).ok()) return false;
+  const bool written = WriteProfileStringIf(platform_.files, path_, section8, key8, value8, wanted).ok();
+  // Even a write that failed may have replaced the file.
+  if (cache_ != nullptr) {
+    cache_->Forget(path_);
+    cached_.reset();
+  }
+  if (!written) return false;
   if (snapshot_) {
     snapshot_ = ProfileText::WithValue(*snapshot_, section8, key8, value8);
     snapshot_parsed_ = ProfileText(snapshot_.value_or(""));
@@ -59,6 +73,10 @@ bool IniFile::WriteIf(std::u16string_view section, std::u16string_view key, std:
 
 std::vector<std::string> IniFile::KeyNames(std::u16string_view section) {
   if (snapshot_) return snapshot_parsed_.KeyNames(WideToUtf8(section));
+  if (cache_ != nullptr) {
+    if (!cached_) cached_ = cache_->Load(path_);
+    return cached_->KeyNames(WideToUtf8(section));
+  }
   return LoadProfile(platform_.files, path_).KeyNames(WideToUtf8(section));
 }
 

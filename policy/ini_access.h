@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/profile_cache.h"
 #include "platform/profile_text.h"
 
 namespace zq {
@@ -19,12 +21,17 @@ namespace zq {
 // A stored text value is seen up to this many UTF-16 units.
 constexpr size_t kMaxIniValueUnits = 4095;
 
-// One INI file. Reads go to the file every time, unless the object is a
-// snapshot, which reads the file once; writes always go to the file.
+// One INI file. Reads go to the file every time; a snapshot reads it once.
+// Through a cache, the first read sees the file as it is at that moment,
+// parsed again only when it has changed, and later reads keep that view
+// until the object writes: one command sees one state of the file, as if it
+// had read every key at once. Writes always go to the file.
 class IniFile {
  public:
   IniFile(Platform& platform, std::u16string_view path);
-  static IniFile Snapshot(Platform& platform, std::u16string_view path);
+  // `path` is UTF-8; `cache` outlives the object.
+  IniFile(Platform& platform, std::string path, ProfileCache& cache);
+  static IniFile Snapshot(Platform& platform, std::string path);
 
   // The stored value, cut at its first NUL and to kMaxIniValueUnits; empty
   // when missing.
@@ -45,6 +52,9 @@ class IniFile {
 
   Platform& platform_;
   std::string path_;
+  ProfileCache* cache_ = nullptr;
+  // Through a cache: the view of the file, until the next write.
+  mutable std::shared_ptr<const ProfileText> cached_;
   // For a snapshot: the content, and the same parsed once.
   std::optional<std::string> snapshot_;
   ProfileText snapshot_parsed_;

@@ -40,7 +40,7 @@ TEST_F(IniAccessTest, LongValuesAreCutAndNulEndsAValue) {
 
 TEST_F(IniAccessTest, SnapshotReadsOnceAndWritesThrough) {
   content() = "[s]\nk=1\n";
-  IniFile snapshot = IniFile::Snapshot(memory_.platform, u"/bho/a.ini");
+  IniFile snapshot = IniFile::Snapshot(memory_.platform, "/bho/a.ini");
   content() = "[s]\nk=2\n";
   EXPECT_EQ(snapshot.Read(u"s", u"k"), u"1");
   EXPECT_EQ(ReadIniUInt(snapshot, u"s", u"count", 0), 0u);
@@ -49,7 +49,7 @@ TEST_F(IniAccessTest, SnapshotReadsOnceAndWritesThrough) {
 }
 
 TEST_F(IniAccessTest, DefaultsNeverOverwriteAValueStoredSinceTheRead) {
-  IniFile snapshot = IniFile::Snapshot(memory_.platform, u"/bho/a.ini");  // sees no keys
+  IniFile snapshot = IniFile::Snapshot(memory_.platform, "/bho/a.ini");  // sees no keys
   content() = "[Monitor]\nText=set by another host\nNumber=5\n";
   EXPECT_EQ(ReadIniString(snapshot, u"Monitor", u"Text", u"dflt"), u"dflt");
   EXPECT_EQ(ReadIniUInt(snapshot, u"Monitor", u"Number", 1), 1u);

@@ -24,14 +24,17 @@ static_assert(std::size(kLegacySiteList) - 1 == 108);
 
 std::u16string GetConfigIniPath(Platform& platform) { return GetBhoFilePath(platform, u"config.ini"); }
 
-IniFile ConfigIni(Platform& platform) { return IniFile(platform, GetConfigIniPath(platform)); }
-
 std::u16string GetFilterIniPath(Platform& platform) {
   return GetBhoFilePath(platform, u"VelmorBhoFileterConfig.ini");
 }
 
-std::u16string ReadConfigSiteList(Platform& platform) {
-  IniFile config = ConfigIni(platform);
+MonitorConfig::MonitorConfig(Platform& platform)
+    : platform_(platform),
+      cache_(platform.files),
+      config_ini_path_(WideToUtf8(GetConfigIniPath(platform))),
+      filter_ini_path_(WideToUtf8(GetFilterIniPath(platform))) {}
+
+std::u16string ReadConfigSiteList(IniFile& config) {
   std::u16string value = ReadIniString(config, u"Monitor", u"FilterSitesForUI", kSingleWebmailPattern);
   if (value == kLegacySiteList) {
     value = kSingleWebmailPattern;
@@ -41,15 +44,13 @@ std::u16string ReadConfigSiteList(Platform& platform) {
   return value;
 }
 
-std::u16string ReadExtensionList(Platform& platform) {
-  IniFile config = ConfigIni(platform);
+std::u16string ReadExtensionList(IniFile& config) {
   std::u16string value = ReadIniString(config, u"Monitor", u"ExtendNames", kDefaultExtensionList);
   if (!value.empty() && value.back() != u';') value.push_back(u';');
   return value;
 }
 
-bool ReadConfigSwitch(Platform& platform, std::u16string_view section, std::u16string_view key) {
-  IniFile config = ConfigIni(platform);
+bool ReadConfigSwitch(IniFile& config, std::u16string_view section, std::u16string_view key) {
   return ReadIniUInt(config, section, key, 1) != 0;
 }
 

@@ -1,5 +1,5 @@
 // The link-monitoring configuration the download manager shares with its
-// browser integrations: "config.ini" (read afresh on every use) and the
+// browser integrations: "config.ini" (seen as it is at every use) and the
 // filter INI, both in the BHO folder.
 #ifndef ZQ_POLICY_MONITOR_CONFIG_H_
 #define ZQ_POLICY_MONITOR_CONFIG_H_
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "platform/profile_cache.h"
 #include "policy/ini_access.h"
 
 namespace zq {
@@ -22,16 +23,41 @@ extern const char16_t kLegacySiteList[];
 std::u16string GetConfigIniPath(Platform& platform);
 std::u16string GetFilterIniPath(Platform& platform);
 
-// "config.ini", read afresh at every access.
-IniFile ConfigIni(Platform& platform);
+// The two shared INI files of one process: their paths, built once (they
+// depend only on the environment, which cannot change under a running
+// process), and their parsed copies, kept while the files stay unchanged.
+// Made on first use and kept to the end of the process; used by the reader
+// thread only.
+class MonitorConfig {
+ public:
+  explicit MonitorConfig(Platform& platform);
+  MonitorConfig(const MonitorConfig&) = delete;
+  MonitorConfig& operator=(const MonitorConfig&) = delete;
 
-// "config.ini" [Monitor] "FilterSitesForUI", the legacy list migrated.
-std::u16string ReadConfigSiteList(Platform& platform);
-// "config.ini" [Monitor] "ExtendNames", with ";" appended (in memory) when
-// it does not end in one.
-std::u16string ReadExtensionList(Platform& platform);
-// A number of "config.ini" that is on unless it reads as 0 (default 1).
-bool ReadConfigSwitch(Platform& platform, std::u16string_view section, std::u16string_view key);
+  Platform& platform() { return platform_; }
+  // UTF-8 paths; empty when there is no BHO folder.
+  const std::string& config_ini_path() const { return config_ini_path_; }
+  const std::string& filter_ini_path() const { return filter_ini_path_; }
+
+  // Files that see the file as it is at their first read (see IniFile).
+  IniFile ConfigIni() { return IniFile(platform_, config_ini_path_, cache_); }
+  IniFile FilterIni() { return IniFile(platform_, filter_ini_path_, cache_); }
+
+ private:
+  Platform& platform_;
+  ProfileCache cache_;
+  std::string config_ini_path_;
+  std::string filter_ini_path_;
+};
+
+// Readers of "config.ini", `config` (MonitorConfig::ConfigIni):
+// [Monitor] "FilterSitesForUI", the legacy list migrated.
+std::u16string ReadConfigSiteList(IniFile& config);
+// [Monitor] "ExtendNames", with ";" appended (in memory) when it does not
+// end in one.
+std::u16string ReadExtensionList(IniFile& config);
+// A number that is on unless it reads as 0 (default 1).
+bool ReadConfigSwitch(IniFile& config, std::u16string_view section, std::u16string_view key);
 
 }  // namespace zq
 

@@ -1,7 +1,7 @@
 // Decides whether the download manager takes a link over: by its scheme, its
 // file extension, the page it was found on and the patterns the manager
-// configures. "config.ini" is read afresh on every call; the filter INI once
-// per process. Used only by the reader thread.
+// configures. "config.ini" is seen as it is at every call; the filter INI is
+// read once per process. Used only by the reader thread.
 #ifndef ZQ_POLICY_MONITOR_FILTER_H_
 #define ZQ_POLICY_MONITOR_FILTER_H_
 
@@ -11,6 +11,7 @@
 
 #include "base/lazy.h"
 #include "platform/platform.h"
+#include "policy/monitor_config.h"
 
 namespace zq {
 
@@ -19,9 +20,10 @@ bool IsDynamicLink(std::u16string_view link);
 
 class CMonitorFilter {
  public:
-  // Loads the filter INI.
-  explicit CMonitorFilter(Platform& platform);
+  // Loads the filter INI. `config` outlives the object.
+  explicit CMonitorFilter(MonitorConfig& config);
 
+  // Reads "config.ini" as it is when asked, once for all its rules.
   bool IsDownloadLink(std::u16string_view link, std::u16string_view referrer);
   // Monitoring is switched on and not suspended by a held Control key.
   bool IsMonitorOn();
@@ -38,7 +40,13 @@ class CMonitorFilter {
   // Runs once; a second call does nothing.
   void LoadFilterIni();
 
-  Platform& platform_;
+  // The rules above over `config`, "config.ini" as one command sees it.
+  bool IsMonitorOn(IniFile& config);
+  bool IsMonitoredProtocol(IniFile& config, std::u16string_view link);
+  bool IsMonitoredExtension(IniFile& config, std::u16string_view link);
+  bool IsSiteAllowed(IniFile& config, std::u16string_view referrer);
+
+  MonitorConfig& config_;
   std::vector<std::u16string> site_list_;
   std::vector<std::u16string> filter_patterns_;
   std::vector<std::pair<std::u16string, std::u16string>> download_patterns_;  // link, referrer

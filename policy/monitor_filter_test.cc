@@ -22,7 +22,8 @@ class MonitorFilterTest : public testing::Test {
   }
 
   MemoryPlatform memory_;
-  Lazy<CMonitorFilter> filter_{[this] { return std::make_unique<CMonitorFilter>(memory_.platform); }};
+  MonitorConfig config_{memory_.platform};
+  Lazy<CMonitorFilter> filter_{[this] { return std::make_unique<CMonitorFilter>(config_); }};
 };
 
 TEST_F(MonitorFilterTest, DecidesLinks) {

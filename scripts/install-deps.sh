@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ ninja-build pkg-config python3
   libjsoncpp-dev libgtest-dev libx11-dev libcurl4-openssl-dev
-  libunwind-dev
+  libunwind-dev libbenchmark-dev
   xvfb xdotool
 )
 if [ "${1:-}" = --package ]; then

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -94,8 +95,9 @@ Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
 }
 
 // Fills `content` with the file's bytes, or with nullopt when it is missing
-// (which is no failure).
-Status ReadWhole(const std::string& path, std::optional<std::string>& content) {
+// (which is no failure), and `opened`, when given, with the status of what
+// was read.
+Status ReadWhole(const std::string& path, std::optional<std::string>& content, struct stat* opened = nullptr) {
   content.reset();
   if (path.empty()) return Status::Failed("read: no file named");
   // Non-blocking, so that a FIFO in the file's place cannot stall the host.
@@ -104,6 +106,7 @@ Status ReadWhole(const std::string& path, std::optional<std::string>& content) {
   struct stat info;
   if (fstat(file.get(), &info) != 0) return ErrnoStatus(errno, "stat", path);
   if (!S_ISREG(info.st_mode)) return Status::Failed("read " + path + ": not a regular file");
+  if (opened != nullptr) *opened = info;
   std::string bytes;
   char block[64 * 1024];
   for (;;) {
@@ -143,7 +146,38 @@ Status ReplaceAtomically(const std::string& path, const std::string& content) {
   return status;
 }
 
+int64_t Nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
+
+FileStamp StampOf(const struct stat& info) {
+  return FileStamp{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+                   static_cast<uint64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
+}
+
+// A file changed this recently may change again within the same time stamp:
+// the kernel stamps changes from a clock that advances in ticks of a few
+// milliseconds, and some file systems keep whole seconds or two.
+constexpr int64_t kUnsettledNs = 2'000'000'000;
+
 }  // namespace
+
+std::optional<FileStamp> LinuxFiles::Stamp(const std::string& path) {
+  struct stat info;
+  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return StampOf(info);
+}
+
+std::optional<std::string> LinuxFiles::ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) {
+  stamp.reset();
+  // Taken before the file is opened: a change made after this moment gets a
+  // later change time than one that settled before it.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  std::optional<std::string> content;
+  struct stat opened;
+  if (!ReadWhole(path, content, &opened).ok() || !content) return std::nullopt;
+  if (Nanoseconds(opened.st_ctim) < Nanoseconds(now) - kUnsettledNs) stamp = StampOf(opened);
+  return content;
+}
 
 std::optional<std::string> LinuxFiles::ReadFile(const std::string& path) {
   std::optional<std::string> content;

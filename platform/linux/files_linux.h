@@ -19,6 +19,12 @@ class LinuxFiles : public Files {
   explicit LinuxFiles(std::chrono::milliseconds lock_wait = kDefaultLockWait) : lock_wait_(lock_wait) {}
 
   std::optional<std::string> ReadFile(const std::string& path) override;
+  // Stamps from stat(2). A file read within two seconds of its last change
+  // gets no stamp from ReadStampedFile: a second change in the same tick of
+  // the kernel's clock, or the same second of a coarse file system, could
+  // leave every part of its stamp as it was.
+  std::optional<FileStamp> Stamp(const std::string& path) override;
+  std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) override;
   Status AppendToFile(const std::string& path, std::string_view text) override;
   Status UpdateFile(const std::string& path, const Update& update) override;
 

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 #include <thread>
 
@@ -120,6 +121,67 @@ TEST_F(MonitorTest, FilterTextsAndTheirSelectors) {
   const std::string injected = R"("MonitorFileExt",".zip;\n[Monitor]\nConfigWatch_Browser=0")";
   EXPECT_EQ(host.Ask(Call("SetFilters", injected)), Answer("SetFilters", injected, kFalse));
   EXPECT_EQ(ReadFile(Config()), "[Monitor]\nFilterSitesForUI=" + kSingle + "\nExtendNames=.mp4;.mkv\n");
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+// "config.ini" with every key the classifier reads, so that no read writes
+// one back; `watch` and `extensions` keep the size whatever their values.
+std::string FullConfig(char watch, const std::string& extensions) {
+  return std::string("[Monitor]\nConfigWatch_Browser=") + watch +
+         "\nShortcutMonitor=0\nWatchTraditionLink=1\nFilterSitesForUI=" + kSingle + "\nExtendNames=" + extensions + "\n";
+}
+
+// The same content by another file put in its place, as an editor saves.
+void ReplaceFile(const std::string& path, const std::string& content) {
+  WriteFile(path + ".new", content);
+  ASSERT_EQ(rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+TEST_F(MonitorTest, EachChangeBetweenTwoRequestsIsSeenByTheNext) {
+  // Each change keeps the file's size and follows the last within the same
+  // second, in place or by a new file.
+  struct {
+    const char* name;
+    char watch;
+    const char* extensions;
+    bool replace;
+    bool answer;
+  } const steps[] = {
+      {"on", '1', ".zip;", false, true},
+      {"off_in_place", '0', ".zip;", false, false},
+      {"on_in_place", '1', ".zip;", false, true},
+      {"extension_gone_in_place", '1', ".rar;", false, false},
+      {"extension_back_by_a_new_file", '1', ".zip;", true, true},
+      {"off_by_a_new_file", '0', ".zip;", true, false},
+  };
+  Host host(tree_);
+  for (const auto& step : steps) {
+    const std::string config = FullConfig(step.watch, step.extensions);
+    if (step.replace) {
+      ReplaceFile(Config(), config);
+    } else {
+      WriteFile(Config(), config);
+    }
+    EXPECT_EQ(Download(host, "http://x.example/a.zip"), step.answer) << step.name;
+    EXPECT_EQ(ReadFile(Config()), config) << step.name;
+  }
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+TEST_F(MonitorTest, ChangesToAFileLongUnchangedAreSeen) {
+  WriteFile(Config(), FullConfig('1', ".zip;"));
+  // A file this old is parsed once and kept while its stamp holds.
+  sleep(3);
+  Host host(tree_);
+  EXPECT_TRUE(Download(host, "http://x.example/a.zip"));
+  EXPECT_TRUE(Download(host, "http://x.example/a.zip"));
+  WriteFile(Config(), FullConfig('0', ".zip;"));
+  EXPECT_FALSE(Download(host, "http://x.example/a.zip")) << "changed in place, same size";
+  WriteFile(Config(), FullConfig('1', ".zip;"));
+  EXPECT_TRUE(Download(host, "http://x.example/a.zip"));
+  EXPECT_EQ(host.Ask(Call("SetFilters", R"("MonitorFileExt",".rar;")")),
+            Answer("SetFilters", R"("MonitorFileExt",".rar;")", TextValue(R"(".rar;")")));
+  EXPECT_FALSE(Download(host, "http://x.example/a.zip")) << "the host's own write";
   EXPECT_EQ(host.Finish(), 1);
 }
 

@@ -132,17 +132,16 @@ void EnsureAlternateStack() {
 }
 
 // The unwinder sets itself up on its first use; that first use must not
-// happen inside the handler.
+// happen inside the handler. Stepping sets it up; looking a name up keeps
+// nothing (each lookup maps the file it reads, which would cost every
+// start of the host a few hundred microseconds), so none is made here.
 void PrewarmUnwinder() {
   unw_context_t context;
   unw_cursor_t cursor;
   if (unw_getcontext(&context) != 0 || unw_init_local(&cursor, &context) != 0) return;
-  char name[128];
-  unw_word_t offset = 0;
   int frames = 0;
-  do {
-    unw_get_proc_name(&cursor, name, sizeof name, &offset);
-  } while (++frames < 8 && unw_step(&cursor) > 0);
+  while (++frames < 8 && unw_step(&cursor) > 0) {
+  }
 }
 
 void AnnounceReport(int signal, const char* name, bool complete) {

@@ -1,0 +1,45 @@
+// INI files parsed once and kept while they stay as they were. Each load
+// compares the file's stamp (device, inode, size, modification and change
+// times) with that of the parsed copy and reads the file again when any
+// part differs, so a change another process makes is seen at the next load.
+// A copy read too soon after a change for its stamp to tell, or from files
+// that keep no stamps, is not kept. Thread-safe.
+#ifndef ZQ_PLATFORM_PROFILE_CACHE_H_
+#define ZQ_PLATFORM_PROFILE_CACHE_H_
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/files.h"
+#include "platform/profile_text.h"
+
+namespace zq {
+
+class ProfileCache {
+ public:
+  explicit ProfileCache(Files& files) : files_(files) {}
+  ProfileCache(const ProfileCache&) = delete;
+  ProfileCache& operator=(const ProfileCache&) = delete;
+
+  // The file as it is now, parsed; empty when it is missing or unreadable.
+  std::shared_ptr<const ProfileText> Load(const std::string& path);
+
+  // Drops the copy of `path`, after a write of this host's own.
+  void Forget(const std::string& path);
+
+ private:
+  struct Copy {
+    FileStamp stamp;
+    std::shared_ptr<const ProfileText> text;
+  };
+
+  Files& files_;
+  std::mutex lock_;
+  std::unordered_map<std::string, Copy> copies_;
+};
+
+}  // namespace zq
+
+#endif  // ZQ_PLATFORM_PROFILE_CACHE_H_
