@@ -8,15 +8,14 @@ namespace zq {
 
 bool GetIsMonitorProtocol(MonitorConfig& config, Lazy<CMonitorFilter>& filter, const std::string& selector,
                           bool& value) {
-  IniFile file = config.ConfigIni();
   if (selector == "MonitorIE") {
     value = filter.Get().IsMonitorOn();
   } else if (selector == "MonitorEmule") {
-    value = ReadConfigSwitch(file, u"EMuleGenericSettings", u"EMuleWatchLink");
+    value = ReadConfigSwitch(config, u"EMuleGenericSettings", u"EMuleWatchLink");
   } else if (selector == "MonitorMagnet") {
-    value = ReadConfigSwitch(file, u"MagnetGenericSettings", u"MagnetWatchLink");
+    value = ReadConfigSwitch(config, u"MagnetGenericSettings", u"MagnetWatchLink");
   } else if (selector == "MonitorTradition") {
-    value = ReadConfigSwitch(file, u"Monitor", u"WatchTraditionLink");
+    value = ReadConfigSwitch(config, u"Monitor", u"WatchTraditionLink");
   } else {
     return false;
   }
@@ -25,14 +24,12 @@ bool GetIsMonitorProtocol(MonitorConfig& config, Lazy<CMonitorFilter>& filter, c
 
 bool GetFiters(MonitorConfig& config, const std::string& selector, std::string& value) {
   if (selector == "MonitorDemain") {
-    IniFile file = config.ConfigIni();
-    value = WideToUtf8(ReadConfigSiteList(file));
+    value = WideToUtf8(ReadConfigSiteList(config));
   } else if (selector == "FilterDemain") {
     IniFile filter = config.FilterIni();
     value = WideToUtf8(ReadIniString(filter, u"Monitor", u"FilterSitesForUI", u""));
   } else if (selector == "MonitorFileExt") {
-    IniFile file = config.ConfigIni();
-    value = WideToUtf8(ReadExtensionList(file));
+    value = WideToUtf8(ReadExtensionList(config));
   } else {
     return false;
   }

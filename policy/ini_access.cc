@@ -23,10 +23,7 @@ IniFile IniFile::Snapshot(Platform& platform, std::string path) {
 std::optional<std::string> IniFile::Find(std::u16string_view section, std::u16string_view key) const {
   const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key);
   if (snapshot_) return snapshot_parsed_.Find(section8, key8);
-  if (cache_ != nullptr) {
-    if (!cached_) cached_ = cache_->Load(path_);
-    return cached_->Find(section8, key8);
-  }
+  if (cache_ != nullptr) return cache_->Load(path_)->Find(section8, key8);
   return ReadProfileString(platform_.files, path_, section8, key8);
 }
 
@@ -59,10 +56,7 @@ bool IniFile::WriteIf(std::u16string_view section, std::u16string_view key, std:
   const auto wanted = [&](const std::optional<std::string>& stored) { return still_wanted(AsRead(stored)); };
   const bool written = WriteProfileStringIf(platform_.files, path_, section8, key8, value8, wanted).ok();
   // Even a write that failed may have replaced the file.
-  if (cache_ != nullptr) {
-    cache_->Forget(path_);
-    cached_.reset();
-  }
+  if (cache_ != nullptr) cache_->Forget(path_);
   if (!written) return false;
   if (snapshot_) {
     snapshot_ = ProfileText::WithValue(*snapshot_, section8, key8, value8);
@@ -73,10 +67,7 @@ bool IniFile::WriteIf(std::u16string_view section, std::u16string_view key, std:
 
 std::vector<std::string> IniFile::KeyNames(std::u16string_view section) {
   if (snapshot_) return snapshot_parsed_.KeyNames(WideToUtf8(section));
-  if (cache_ != nullptr) {
-    if (!cached_) cached_ = cache_->Load(path_);
-    return cached_->KeyNames(WideToUtf8(section));
-  }
+  if (cache_ != nullptr) return cache_->Load(path_)->KeyNames(WideToUtf8(section));
   return LoadProfile(platform_.files, path_).KeyNames(WideToUtf8(section));
 }
 

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +20,9 @@ namespace zq {
 // A stored text value is seen up to this many UTF-16 units.
 constexpr size_t kMaxIniValueUnits = 4095;
 
-// One INI file. Reads go to the file every time; a snapshot reads it once.
-// Through a cache, the first read sees the file as it is at that moment,
-// parsed again only when it has changed, and later reads keep that view
-// until the object writes: one command sees one state of the file, as if it
-// had read every key at once. Writes always go to the file.
+// One INI file. Reads go to the file every time; through a cache, they see
+// the file as it is at that moment without parsing it again while it is
+// unchanged; a snapshot reads the file once. Writes always go to the file.
 class IniFile {
  public:
   IniFile(Platform& platform, std::u16string_view path);
@@ -53,8 +50,6 @@ class IniFile {
   Platform& platform_;
   std::string path_;
   ProfileCache* cache_ = nullptr;
-  // Through a cache: the view of the file, until the next write.
-  mutable std::shared_ptr<const ProfileText> cached_;
   // For a snapshot: the content, and the same parsed once.
   std::optional<std::string> snapshot_;
   ProfileText snapshot_parsed_;

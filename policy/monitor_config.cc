@@ -34,7 +34,8 @@ MonitorConfig::MonitorConfig(Platform& platform)
       config_ini_path_(WideToUtf8(GetConfigIniPath(platform))),
       filter_ini_path_(WideToUtf8(GetFilterIniPath(platform))) {}
 
-std::u16string ReadConfigSiteList(IniFile& config) {
+std::u16string ReadConfigSiteList(MonitorConfig& monitor_config) {
+  IniFile config = monitor_config.ConfigIni();
   std::u16string value = ReadIniString(config, u"Monitor", u"FilterSitesForUI", kSingleWebmailPattern);
   if (value == kLegacySiteList) {
     value = kSingleWebmailPattern;
@@ -44,13 +45,15 @@ std::u16string ReadConfigSiteList(IniFile& config) {
   return value;
 }
 
-std::u16string ReadExtensionList(IniFile& config) {
+std::u16string ReadExtensionList(MonitorConfig& monitor_config) {
+  IniFile config = monitor_config.ConfigIni();
   std::u16string value = ReadIniString(config, u"Monitor", u"ExtendNames", kDefaultExtensionList);
   if (!value.empty() && value.back() != u';') value.push_back(u';');
   return value;
 }
 
-bool ReadConfigSwitch(IniFile& config, std::u16string_view section, std::u16string_view key) {
+bool ReadConfigSwitch(MonitorConfig& monitor_config, std::u16string_view section, std::u16string_view key) {
+  IniFile config = monitor_config.ConfigIni();
   return ReadIniUInt(config, section, key, 1) != 0;
 }
 

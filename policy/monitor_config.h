@@ -39,7 +39,7 @@ class MonitorConfig {
   const std::string& config_ini_path() const { return config_ini_path_; }
   const std::string& filter_ini_path() const { return filter_ini_path_; }
 
-  // Files that see the file as it is at their first read (see IniFile).
+  // Each read sees the file as it is at that moment, key by key.
   IniFile ConfigIni() { return IniFile(platform_, config_ini_path_, cache_); }
   IniFile FilterIni() { return IniFile(platform_, filter_ini_path_, cache_); }
 
@@ -50,14 +50,13 @@ class MonitorConfig {
   std::string filter_ini_path_;
 };
 
-// Readers of "config.ini", `config` (MonitorConfig::ConfigIni):
-// [Monitor] "FilterSitesForUI", the legacy list migrated.
-std::u16string ReadConfigSiteList(IniFile& config);
-// [Monitor] "ExtendNames", with ";" appended (in memory) when it does not
-// end in one.
-std::u16string ReadExtensionList(IniFile& config);
-// A number that is on unless it reads as 0 (default 1).
-bool ReadConfigSwitch(IniFile& config, std::u16string_view section, std::u16string_view key);
+// "config.ini" [Monitor] "FilterSitesForUI", the legacy list migrated.
+std::u16string ReadConfigSiteList(MonitorConfig& config);
+// "config.ini" [Monitor] "ExtendNames", with ";" appended (in memory) when
+// it does not end in one.
+std::u16string ReadExtensionList(MonitorConfig& config);
+// A number of "config.ini" that is on unless it reads as 0 (default 1).
+bool ReadConfigSwitch(MonitorConfig& config, std::u16string_view section, std::u16string_view key);
 
 }  // namespace zq
 

@@ -106,56 +106,41 @@ void CMonitorFilter::LoadFilterIni() {
 bool CMonitorFilter::IsDownloadLink(std::u16string_view link, std::u16string_view referrer) {
   // The order matters: reading a missing key of "config.ini" writes its
   // default back.
-  IniFile config = config_.ConfigIni();
-  if (!IsMonitorOn(config)) return false;
+  if (!IsMonitorOn()) return false;
   const bool matches_download_pattern = MatchDownPattern(link, referrer);
-  if (!IsMonitoredProtocol(config, link)) return false;
-  if (!IsSiteAllowed(config, referrer)) return false;
+  if (!IsMonitoredProtocol(link)) return false;
+  if (!IsSiteAllowed(referrer)) return false;
   if (IsFilteredSite(referrer)) return false;
-  if (!matches_download_pattern && !IsMonitoredExtension(config, link)) return false;
+  if (!matches_download_pattern && !IsMonitoredExtension(link)) return false;
   if (MatchFilterPattern(link)) return false;
   return true;
 }
 
 bool CMonitorFilter::IsMonitorOn() {
   IniFile config = config_.ConfigIni();
-  return IsMonitorOn(config);
-}
-
-bool CMonitorFilter::IsMonitorOn(IniFile& config) {
   if (ReadIniUInt(config, u"Monitor", u"ConfigWatch_Browser", 1) == 0) return false;
   if (ReadIniUInt(config, u"Monitor", u"ShortcutMonitor", 1) == 0) return true;
   return !config_.platform().keys.IsControlKeyDown();
 }
 
 bool CMonitorFilter::IsMonitoredProtocol(std::u16string_view link) {
-  IniFile config = config_.ConfigIni();
-  return IsMonitoredProtocol(config, link);
-}
-
-bool CMonitorFilter::IsMonitoredProtocol(IniFile& config, std::u16string_view link) {
   const size_t colon = link.find(u':');
   if (colon == std::u16string_view::npos) return false;
   const std::u16string scheme = UpperAscii(link.substr(0, colon + 1));
-  if (Contains(u"ED2K://", scheme)) return ReadConfigSwitch(config, u"EMuleGenericSettings", u"EMuleWatchLink");
-  if (Contains(u"MAGNET:?", scheme)) return ReadConfigSwitch(config, u"MagnetGenericSettings", u"MagnetWatchLink");
-  if (Contains(kTraditionalSchemes, scheme)) return ReadConfigSwitch(config, u"Monitor", u"WatchTraditionLink");
+  if (Contains(u"ED2K://", scheme)) return ReadConfigSwitch(config_, u"EMuleGenericSettings", u"EMuleWatchLink");
+  if (Contains(u"MAGNET:?", scheme)) return ReadConfigSwitch(config_, u"MagnetGenericSettings", u"MagnetWatchLink");
+  if (Contains(kTraditionalSchemes, scheme)) return ReadConfigSwitch(config_, u"Monitor", u"WatchTraditionLink");
   return false;
 }
 
 bool CMonitorFilter::IsMonitoredExtension(std::u16string_view link) {
-  IniFile config = config_.ConfigIni();
-  return IsMonitoredExtension(config, link);
-}
-
-bool CMonitorFilter::IsMonitoredExtension(IniFile& config, std::u16string_view link) {
   const size_t colon = link.find(u':');
   const size_t head_length = colon == std::u16string_view::npos ? 2 : colon + 3;
   std::u16string head = LowerAscii(link.substr(0, head_length));
   head.erase(0, head.find_first_not_of(u' '));
   if (head == u"zqapp://") return true;
 
-  const std::u16string list = ReadExtensionList(config);
+  const std::u16string list = ReadExtensionList(config_);
   const std::u16string lowered = LowerAscii(link);
   if (Contains(lowered, u"ed2k://") || Contains(lowered, u"magnet:?")) return true;
   const std::u16string_view extension = FindExtension(lowered);
@@ -163,12 +148,7 @@ bool CMonitorFilter::IsMonitoredExtension(IniFile& config, std::u16string_view l
 }
 
 bool CMonitorFilter::IsSiteAllowed(std::u16string_view referrer) {
-  IniFile config = config_.ConfigIni();
-  return IsSiteAllowed(config, referrer);
-}
-
-bool CMonitorFilter::IsSiteAllowed(IniFile& config, std::u16string_view referrer) {
-  for (const std::u16string& token : SiteTokens(ReadConfigSiteList(config))) {
+  for (const std::u16string& token : SiteTokens(ReadConfigSiteList(config_))) {
     if (Contains(referrer, token)) return false;
   }
   return true;

@@ -23,7 +23,6 @@ class CMonitorFilter {
   // Loads the filter INI. `config` outlives the object.
   explicit CMonitorFilter(MonitorConfig& config);
 
-  // Reads "config.ini" as it is when asked, once for all its rules.
   bool IsDownloadLink(std::u16string_view link, std::u16string_view referrer);
   // Monitoring is switched on and not suspended by a held Control key.
   bool IsMonitorOn();
@@ -39,12 +38,6 @@ class CMonitorFilter {
  private:
   // Runs once; a second call does nothing.
   void LoadFilterIni();
-
-  // The rules above over `config`, "config.ini" as one command sees it.
-  bool IsMonitorOn(IniFile& config);
-  bool IsMonitoredProtocol(IniFile& config, std::u16string_view link);
-  bool IsMonitoredExtension(IniFile& config, std::u16string_view link);
-  bool IsSiteAllowed(IniFile& config, std::u16string_view referrer);
 
   MonitorConfig& config_;
   std::vector<std::u16string> site_list_;
