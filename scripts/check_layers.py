@@ -27,7 +27,7 @@ ALLOWED = {
     "host": {"base", "platform", "peerid", "bridge", "env", "policy", "report", "host"},
 }
 # Folders where anything goes.
-UNCHECKED = ("platform/linux/", "tests/", "tools/")
+UNCHECKED = ("platform/linux/", "platform/win/", "tests/", "tools/")
 # Tests may use the in-memory platform as well.
 TEST_EXTRA = {"platform/memory"}
 

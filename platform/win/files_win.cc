@@ -1,0 +1,191 @@
+#include "platform/win/files_win.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cwctype>
+
+#include "platform/win/unique_handle.h"
+#include "platform/win/win_status.h"
+#include "platform/win/win_text.h"
+
+namespace zq {
+namespace {
+
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"/\\");
+  if (slash == std::wstring::npos) return L".";
+  return path.substr(0, slash + 1);
+}
+
+// The folder's lock: a named mutex of the session whose name is a hash of
+// the folder's full path, folded to lower case as the file system folds
+// names. A holder that died leaves it abandoned, which the next writer
+// takes over.
+class FolderLock {
+ public:
+  FolderLock(const std::wstring& path, std::chrono::milliseconds wait) {
+    std::wstring folder = FolderOf(path);
+    wchar_t full[MAX_PATH * 4];
+    const DWORD length = GetFullPathNameW(folder.c_str(), MAX_PATH * 4, full, nullptr);
+    if (length > 0 && length < MAX_PATH * 4) folder.assign(full, length);
+    while (folder.size() > 1 && (folder.back() == L'/' || folder.back() == L'\\')) folder.pop_back();
+    uint64_t hash = 1469598103934665603ull;
+    for (wchar_t unit : folder) {
+      if (unit == L'/') unit = L'\\';
+      hash = (hash ^ static_cast<uint64_t>(std::towlower(unit))) * 1099511628211ull;
+    }
+    wchar_t name[64];
+    swprintf(name, 64, L"Local\\zq_ext_chrome.folder.%016llx", static_cast<unsigned long long>(hash));
+    mutex_.reset(CreateMutexW(nullptr, FALSE, name));
+    if (!mutex_.valid()) {
+      status_ = Win32Status(GetLastError(), "lock", Utf8FromWide(folder));
+      return;
+    }
+    const DWORD waited = WaitForSingleObject(mutex_.get(), static_cast<DWORD>(wait.count()));
+    if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
+      held_ = true;
+    } else {
+      status_ = Status::Failed("lock " + Utf8FromWide(folder) + ": still held by another after " +
+                               std::to_string(wait.count()) + " ms");
+    }
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  ~FolderLock() {
+    if (held_) ReleaseMutex(mutex_.get());
+  }
+  const Status& status() const { return status_; }
+
+ private:
+  UniqueHandle mutex_;
+  bool held_ = false;
+  Status status_;
+};
+
+Status WriteAll(HANDLE file, std::string_view bytes, const std::string& path) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1u << 20));
+    DWORD written = 0;
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr)) return Win32Status(GetLastError(), "write", path);
+    if (written == 0) return Status::Failed("write " + path + ": nothing written");
+    bytes.remove_prefix(written);
+  }
+  return Status::Ok();
+}
+
+bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+// Fills `content` with the file's bytes, or with nullopt when it is missing
+// (which is no failure). Only plain disk files are read, so that a pipe or
+// a device in the file's place cannot stall the host.
+Status ReadWhole(const std::wstring& path, std::optional<std::string>& content) {
+  content.reset();
+  const std::string name = Utf8FromWide(path);
+  if (path.empty()) return Status::Failed("read: no file named");
+  UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
+    const DWORD error = GetLastError();
+    return IsMissing(error) ? Status::Ok() : Win32Status(error, "open", name);
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return Status::Failed("read " + name + ": not a regular file");
+  }
+  std::string bytes;
+  char block[64 * 1024];
+  for (;;) {
+    DWORD got = 0;
+    if (!::ReadFile(file.get(), block, sizeof block, &got, nullptr)) return Win32Status(GetLastError(), "read", name);
+    if (got == 0) break;
+    bytes.append(block, got);
+  }
+  content = std::move(bytes);
+  return Status::Ok();
+}
+
+// Writes `content` to a fresh file beside `path`, flushes it, and moves it
+// over `path`. A reader that holds the old file open without delete sharing
+// makes the move fail for a moment; it is retried briefly.
+Status ReplaceAtomically(const std::wstring& path, const std::string& content) {
+  static std::atomic<unsigned> counter{0};
+  const std::wstring folder = FolderOf(path);
+  const std::string name = Utf8FromWide(path);
+  std::wstring temp;
+  UniqueHandle file;
+  for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
+    temp = folder + L".zq" + std::to_wstring(GetCurrentProcessId()) + L"." + std::to_wstring(counter++) + L".tmp";
+    file.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                           FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS) {
+      return Win32Status(GetLastError(), "create", Utf8FromWide(temp));
+    }
+  }
+  if (!file.valid()) return Status::Failed("create " + Utf8FromWide(temp) + ": every temporary name is taken");
+  Status status = WriteAll(file.get(), content, Utf8FromWide(temp));
+  if (status.ok() && !FlushFileBuffers(file.get())) status = Win32Status(GetLastError(), "flush", Utf8FromWide(temp));
+  file.reset();
+  if (status.ok()) {
+    for (int attempt = 0;; ++attempt) {
+      if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
+      const DWORD error = GetLastError();
+      if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || attempt == 20) {
+        status = Win32Status(error, "replace", name);
+        break;
+      }
+      Sleep(50);
+    }
+  }
+  if (status.ok()) {
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+  } else {
+    DeleteFileW(temp.c_str());
+  }
+  return status;
+}
+
+}  // namespace
+
+std::optional<std::string> WinFiles::ReadFile(const std::string& path) {
+  std::optional<std::string> content;
+  if (!ReadWhole(WideFromUtf8(path), content).ok()) return std::nullopt;
+  return content;
+}
+
+Status WinFiles::AppendToFile(const std::string& path, std::string_view text) {
+  if (path.empty()) return Status::Failed("append: no file named");
+  const std::wstring wide = WideFromUtf8(path);
+  const FolderLock lock(wide, lock_wait_);
+  if (!lock.status().ok()) return lock.status();
+  UniqueHandle file(CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return Win32Status(GetLastError(), "open", path);
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::Failed("append " + path + ": not a regular file");
+  return WriteAll(file.get(), text, path);
+}
+
+Status WinFiles::UpdateFile(const std::string& path, const Update& update) {
+  if (path.empty()) return Status::Failed("update: no file named");
+  const std::wstring wide = WideFromUtf8(path);
+  const FolderLock lock(wide, lock_wait_);
+  if (!lock.status().ok()) return lock.status();
+  std::optional<std::string> current;
+  if (Status read = ReadWhole(wide, current); !read.ok()) return read;
+  // A file made read-only stays as it is, though its folder is writable.
+  if (current) {
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return Win32Status(ERROR_ACCESS_DENIED, "write", path);
+    }
+  }
+  const std::optional<std::string> next = update(current);
+  if (!next) return Status::Failed("update " + path + ": declined, file left as it is");
+  if (current == next) return Status::Ok();
+  return ReplaceAtomically(wide, *next);
+}
+
+}  // namespace zq

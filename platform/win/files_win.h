@@ -1,0 +1,31 @@
+#ifndef ZQ_PLATFORM_WIN_FILES_WIN_H_
+#define ZQ_PLATFORM_WIN_FILES_WIN_H_
+
+#include <chrono>
+
+#include "platform/files.h"
+
+namespace zq {
+
+// Locks with a named mutex per folder, which every host process of the
+// session opens by the same name; replaces through a temporary file in the
+// same folder and MoveFileExW. Thread-safe.
+class WinFiles : public Files {
+ public:
+  // How long a write waits for a folder lock that another holds before it
+  // fails: holders keep it for milliseconds.
+  static constexpr std::chrono::milliseconds kDefaultLockWait{10000};
+
+  explicit WinFiles(std::chrono::milliseconds lock_wait = kDefaultLockWait) : lock_wait_(lock_wait) {}
+
+  std::optional<std::string> ReadFile(const std::string& path) override;
+  Status AppendToFile(const std::string& path, std::string_view text) override;
+  Status UpdateFile(const std::string& path, const Update& update) override;
+
+ private:
+  std::chrono::milliseconds lock_wait_;
+};
+
+}  // namespace zq
+
+#endif  // ZQ_PLATFORM_WIN_FILES_WIN_H_

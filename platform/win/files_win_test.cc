@@ -1,0 +1,139 @@
+#include "platform/win/files_win.h"
+
+#include <windows.h>
+// It would rename the profile function of the same name.
+#undef WriteProfileString
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "platform/profile_files.h"
+#include "platform/win/win_text.h"
+
+namespace zq {
+namespace {
+
+// A fresh folder under the temporary folder, removed with its files.
+class TempFolder {
+ public:
+  TempFolder() {
+    wchar_t base[MAX_PATH];
+    GetTempPathW(MAX_PATH, base);
+    path_ = Utf8FromWide(base) + "zq_files_test_" + std::to_string(GetCurrentProcessId()) + "_" +
+            std::to_string(counter_++);
+    CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr);
+  }
+  ~TempFolder() {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WideFromUtf8(path_ + "\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring file = WideFromUtf8(path_ + "\\") + found.cFileName;
+        SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileW(file.c_str());
+      } while (FindNextFileW(search, &found));
+      FindClose(search);
+    }
+    RemoveDirectoryW(WideFromUtf8(path_).c_str());
+  }
+  std::string File(const std::string& name) const { return path_ + "\\" + name; }
+  // The names in the folder, leftovers of a write included.
+  size_t Count() const {
+    size_t count = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(WideFromUtf8(path_ + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+      const std::wstring_view name(found.cFileName);
+      if (name != L"." && name != L"..") ++count;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return count;
+  }
+
+ private:
+  static inline int counter_ = 0;
+  std::string path_;
+};
+
+TEST(WinFilesTest, UpdateReplacesTheFileAndLeavesNothingBehind) {
+  TempFolder folder;
+  WinFiles files;
+  const std::string path = folder.File("config.ini");
+  ASSERT_TRUE(files.UpdateFile(path, [](const auto&) { return std::string("one"); }).ok());
+  ASSERT_TRUE(files.UpdateFile(path, [](const auto& old) { return *old + " two"; }).ok());
+  EXPECT_EQ(files.ReadFile(path), "one two");
+  EXPECT_EQ(folder.Count(), 1u);
+}
+
+TEST(WinFilesTest, ADeclinedOrRefusedWriteLeavesTheFileAsItWas) {
+  TempFolder folder;
+  WinFiles files;
+  const std::string path = folder.File("BlackListPages");
+  ASSERT_TRUE(files.UpdateFile(path, [](const auto&) { return std::string("kept"); }).ok());
+  EXPECT_FALSE(files.UpdateFile(path, [](const auto&) { return std::nullopt; }).ok());
+  SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_FALSE(files.UpdateFile(path, [](const auto&) { return std::string("lost"); }).ok());
+  EXPECT_EQ(files.ReadFile(path), "kept");
+  EXPECT_FALSE(files.UpdateFile(folder.File("missing\\file"), [](const auto&) { return std::string("x"); }).ok());
+}
+
+TEST(WinFilesTest, AWriteFailsWhenAnotherHoldsTheFolderLock) {
+  TempFolder folder;
+  WinFiles patient;
+  WinFiles hasty(std::chrono::milliseconds(50));
+  const std::string path = folder.File("ChromeCfg");
+  std::atomic<bool> holding{false};
+  std::atomic<bool> release{false};
+  std::thread holder([&] {
+    const Status held = patient.UpdateFile(path, [&](const auto&) {
+      holding = true;
+      while (!release) Sleep(1);
+      return std::string("first");
+    });
+    EXPECT_TRUE(held.ok());
+  });
+  while (!holding) Sleep(1);
+  EXPECT_FALSE(hasty.UpdateFile(path, [](const auto&) { return std::string("second"); }).ok());
+  release = true;
+  holder.join();
+  EXPECT_EQ(patient.ReadFile(path), "first");
+}
+
+TEST(WinFilesTest, ConcurrentProfileWritersLoseNoKey) {
+  TempFolder folder;
+  WinFiles files;
+  const std::string path = folder.File("config.ini");
+  std::vector<std::thread> writers;
+  for (int i = 0; i < 4; ++i) {
+    writers.emplace_back([&, i] {
+      for (int j = 0; j < 10; ++j) {
+        const std::string key = "k" + std::to_string(i) + "_" + std::to_string(j);
+        EXPECT_TRUE(WriteProfileString(files, path, "s", key, "v").ok());
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  for (int i = 0; i < 4; ++i) {
+    for (int j = 0; j < 10; ++j) {
+      EXPECT_EQ(ReadProfileString(files, path, "s", "k" + std::to_string(i) + "_" + std::to_string(j)), "v");
+    }
+  }
+}
+
+TEST(WinFilesTest, ProfileWritesKeepAUtf16FileUtf16) {
+  TempFolder folder;
+  WinFiles files;
+  const std::string path = folder.File("VelmorBhoFileterConfig.ini");
+  ASSERT_TRUE(files.UpdateFile(path, [](const auto&) { return std::string("\xFF\xFE[\0s\0]\0\r\0\n\0", 12); }).ok());
+  ASSERT_TRUE(WriteProfileString(files, path, "s", "k", "\xC3\xA9").ok());
+  const std::optional<std::string> bytes = files.ReadFile(path);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(bytes->substr(0, 2), "\xFF\xFE");
+  EXPECT_NE(bytes->find(std::string("k\0=\0\xE9\0", 6)), std::string::npos);
+  EXPECT_EQ(ReadProfileString(files, path, "s", "k"), "\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace zq

@@ -1,0 +1,35 @@
+#include "platform/win/known_folders_win.h"
+
+#include <windows.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include "platform/win/win_text.h"
+
+namespace zq {
+
+std::optional<std::string> WinKnownFolders::LocalAppDataLow() {
+  wchar_t* path = nullptr;
+  const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppDataLow, 0, nullptr, &path);
+  std::optional<std::string> folder;
+  if (SUCCEEDED(result) && path != nullptr && path[0] != L'\0') folder = Utf8FromWide(path);
+  CoTaskMemFree(path);
+  return folder;
+}
+
+std::string WinKnownFolders::TempFolder() {
+  wchar_t path[MAX_PATH + 1];
+  const DWORD length = GetTempPathW(MAX_PATH + 1, path);
+  std::wstring folder(path, length > 0 && length <= MAX_PATH ? length : 0);
+  while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+  return folder.empty() ? "C:\\Windows\\Temp" : Utf8FromWide(folder);
+}
+
+std::string WinKnownFolders::SystemRoot() {
+  wchar_t value[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"QUORREL_SYSROOT", value, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  return Utf8FromWide(std::wstring(value, length));
+}
+
+}  // namespace zq

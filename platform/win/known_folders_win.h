@@ -1,0 +1,22 @@
+#ifndef ZQ_PLATFORM_WIN_KNOWN_FOLDERS_WIN_H_
+#define ZQ_PLATFORM_WIN_KNOWN_FOLDERS_WIN_H_
+
+#include "platform/known_folders.h"
+
+namespace zq {
+
+// The shell's known folders. The machine-wide prefix is %QUORREL_SYSROOT%
+// when set (tests point it at a scratch tree), else empty: the root of the
+// current drive.
+class WinKnownFolders : public KnownFolders {
+ public:
+  // FOLDERID_LocalAppDataLow.
+  std::optional<std::string> LocalAppDataLow() override;
+  // GetTempPathW, without its trailing separator.
+  std::string TempFolder() override;
+  std::string SystemRoot() override;
+};
+
+}  // namespace zq
+
+#endif  // ZQ_PLATFORM_WIN_KNOWN_FOLDERS_WIN_H_

@@ -1,0 +1,34 @@
+// The encodings of INI files as the Windows profile functions read and
+// write them: UTF-16LE when the file starts with its byte-order mark,
+// otherwise the ANSI code page. The layers above work on UTF-8 text; these
+// convert a file's bytes to it and back into the file's own encoding.
+#ifndef ZQ_PLATFORM_WIN_PROFILE_ENCODING_H_
+#define ZQ_PLATFORM_WIN_PROFILE_ENCODING_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zq {
+
+enum class ProfileEncoding { kAnsi, kUtf16, kUtf8 };
+
+// The system's ANSI code page (GetACP).
+unsigned AnsiCodePage();
+
+// The encoding of a file with these bytes; a new file (nullopt) is ANSI, as
+// the profile functions make it.
+ProfileEncoding DetectProfileEncoding(const std::optional<std::string>& bytes);
+
+// The file's text as UTF-8, without a byte-order mark.
+std::string DecodeProfile(std::string_view bytes, ProfileEncoding encoding, unsigned code_page);
+
+// UTF-8 `text` as bytes of `encoding`, with the byte-order mark it needs.
+// nullopt when a character has no form in the ANSI code page: the profile
+// functions would store a "?" in its place, and a value silently changed
+// is worse than a write refused.
+std::optional<std::string> EncodeProfile(std::string_view text, ProfileEncoding encoding, unsigned code_page);
+
+}  // namespace zq
+
+#endif  // ZQ_PLATFORM_WIN_PROFILE_ENCODING_H_
