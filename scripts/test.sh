@@ -2,7 +2,8 @@
 # Installs, builds, and runs every test: the unit and end-to-end tests in a
 # plain build and in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the Debian package (built, installed,
-# checked and removed) and the host under real Chromium and Firefox.
+# checked and removed), the host under real Chromium and Firefox, and the
+# Windows build under Wine.
 # --quick runs only the first build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,3 +19,4 @@ bash scripts/build.sh build-sanitize -DZQ_WERROR=ON -DZQ_SANITIZE=ON -DCMAKE_BUI
 
 bash scripts/package.sh --verify
 bash scripts/test-browsers.sh
+bash scripts/test-windows.sh
