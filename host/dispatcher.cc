@@ -7,6 +7,7 @@
 #include "host/command_table.h"
 #include "host/framing.h"
 #include "host/json_writer.h"
+#include "host/request_text.h"
 
 namespace zq {
 namespace {
@@ -29,6 +30,8 @@ std::optional<std::string> ReplyText(Json::Value& request, Json::Value result) {
 }
 
 DispatchResult Dispatch(std::string_view payload, CommandContext& context) {
+  const std::optional<std::string> repaired = RepairedRequestText(payload);
+  if (repaired) payload = *repaired;
   Json::Value request;
   Json::Reader reader(Json::Features::all());
   if (!reader.parse(payload.data(), payload.data() + payload.size(), request, true)) return {};

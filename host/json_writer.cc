@@ -1,5 +1,7 @@
 #include "host/json_writer.h"
 
+#include "base/utf16.h"
+
 namespace zq {
 
 std::string WriteCompactJson(const Json::Value& value) {
@@ -12,6 +14,9 @@ std::string WriteCompactJson(const Json::Value& value) {
   }();
   std::string text = Json::writeString(builder, value);
   UpperCaseUnicodeEscapes(text);
+  // Strings read from files may hold any bytes; the browser takes only
+  // UTF-8. JSON's own syntax is ASCII, so the repair touches strings alone.
+  if (!IsWellFormedUtf8(text)) text = ToWellFormedUtf8(text);
   return text;
 }
 

@@ -9,7 +9,7 @@
 namespace zq {
 
 // No spaces or line breaks, members in ascending key order, comments left
-// out, non-ASCII UTF-8 as it is. In strings the quotation mark, the
+// out, non-ASCII UTF-8 as it is, and malformed UTF-8 as U+FFFD. In strings the quotation mark, the
 // backslash and U+0001 to U+001F are escaped: as \b, \f, \n, \r and \t
 // where these exist, else as \u and four upper-case hexadecimal digits.
 std::string WriteCompactJson(const Json::Value& value);
