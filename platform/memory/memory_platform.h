@@ -21,7 +21,6 @@ namespace zq {
 class MemoryFiles : public Files {
  public:
   std::optional<std::string> ReadFile(const std::string& path) override;
-  Status AppendToFile(const std::string& path, std::string_view text) override;
   Status UpdateFile(const std::string& path, const Update& update) override;
 
   void AddFolder(const std::string& folder) { folders_.insert(folder); }
