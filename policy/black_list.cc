@@ -25,7 +25,11 @@ std::vector<std::string> SplitListLines(std::string_view content) {
 
 std::string JoinListLines(const std::vector<std::string>& entries) {
   std::string content;
-  for (const std::string& entry : entries) content.append(entry).push_back('\n');
+  for (const std::string& entry : entries) {
+    // Reading drops one CR before the LF, so an entry that ends in CR (read
+    // from a line ending in two) keeps it only with one more.
+    content.append(entry).append(!entry.empty() && entry.back() == '\r' ? "\r\n" : "\n");
+  }
   return content;
 }
 

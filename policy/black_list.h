@@ -22,7 +22,8 @@ bool IsStorableEntry(std::string_view text);
 // break counts; a CR before the LF (lists written on Windows) is dropped.
 std::vector<std::string> SplitListLines(std::string_view content);
 
-// Each entry followed by LF.
+// Each entry followed by LF (CR LF after an entry that ends in CR), so that
+// SplitListLines gives the entries back.
 std::string JoinListLines(const std::vector<std::string>& entries);
 
 // Adds `text` as the last line, creating the file; a last line without its

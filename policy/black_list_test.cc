@@ -26,6 +26,7 @@ TEST(BlackListTextTest, SplitsLinesAsWrittenOnEitherSystem) {
   };
   for (const auto& c : cases) EXPECT_EQ(SplitListLines(c.content), c.lines) << c.name;
   EXPECT_EQ(JoinListLines({"a", "", "b"}), "a\n\nb\n");
+  EXPECT_EQ(SplitListLines(JoinListLines({"a\r", "\r", "b"})), Lines({"a\r", "\r", "b"})) << "a CR of the entry's own";
 }
 
 TEST(BlackListTextTest, StorableEntries) {
