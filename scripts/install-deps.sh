@@ -8,6 +8,7 @@ packages=(
   libjsoncpp-dev libgtest-dev libx11-dev libcurl4-openssl-dev
   libunwind-dev
   xvfb xdotool
+  clang libclang-rt-dev
 )
 
 missing=()
