@@ -276,7 +276,8 @@ TEST_F(FaultsTest, ADiskThatFillsDuringAWriteKeepsTheOldFile) {
   Host host(tree_);
   const std::string entry(9000, 'e');
   EXPECT_FALSE(Succeeded(host.Ask(Request("AddBlackListPage", Quoted(entry)))));
-  EXPECT_EQ(Content("BlackListPages"), pages);
+  EXPECT_TRUE(Content("BlackListPages") == pages)
+      << "the list changed: " << Content("BlackListPages").size() << " bytes, was " << pages.size();
   EXPECT_FALSE(Succeeded(host.Ask(Request("SetFilters", R"("MonitorFileExt",)" + Quoted(std::string(9000, 'x'))))));
   EXPECT_EQ(Content("config.ini"), config);
   EXPECT_EQ(Leftovers(tree_.bho()), std::vector<std::string>{});
