@@ -158,11 +158,12 @@ Status ReadWhole(const std::string& path, std::optional<std::string>& content) {
 // lock, so one found by the holder was left by a writer that died.
 void RemoveStaleTemporaries(const FolderLock& lock) {
   if (!lock.held()) return;
-  const int copy = fcntl(lock.folder(), F_DUPFD_CLOEXEC, 0);
-  if (copy < 0) return;
-  DIR* listing = fdopendir(copy);
+  // A descriptor of its own for the listing: closing it keeps the lock.
+  const int own = openat(lock.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return;
+  DIR* listing = fdopendir(own);
   if (listing == nullptr) {
-    close(copy);
+    close(own);
     return;
   }
   while (const dirent* entry = readdir(listing)) {
