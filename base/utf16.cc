@@ -33,13 +33,15 @@ void AppendUtf8(std::string& out, char32_t cp) {
   }
 }
 
-// Decodes one sequence at text[i]; advances i past what was consumed. A
-// malformed sequence is replaced by one U+FFFD per maximal subpart, as the
-// Unicode standard recommends.
-char32_t DecodeOne(std::string_view text, size_t& i) {
+// Decodes one sequence at text[i] into `cp`; advances i past what was
+// consumed. False for a malformed sequence, of which only its maximal
+// subpart is consumed, so that each becomes one U+FFFD as the Unicode
+// standard recommends.
+bool DecodeOne(std::string_view text, size_t& i, char32_t& cp) {
   const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
   const unsigned char lead = byte(i++);
-  if (lead < 0x80) return lead;
+  cp = lead;
+  if (lead < 0x80) return true;
   size_t continuations;
   unsigned char low = 0x80, high = 0xBF;  // range of the second byte
   if (lead >= 0xC2 && lead <= 0xDF) {
@@ -53,17 +55,22 @@ char32_t DecodeOne(std::string_view text, size_t& i) {
     if (lead == 0xF0) low = 0x90;
     if (lead == 0xF4) high = 0x8F;
   } else {
-    return kReplacement;
+    return false;
   }
-  char32_t cp = lead & (0x7F >> (continuations + 1));
+  cp = lead & (0x7F >> (continuations + 1));
   for (size_t n = 0; n < continuations; ++n) {
-    if (i >= text.size()) return kReplacement;
+    if (i >= text.size()) return false;
     const unsigned char next = byte(i);
-    if (n == 0 ? (next < low || next > high) : (next & 0xC0) != 0x80) return kReplacement;
+    if (n == 0 ? (next < low || next > high) : (next & 0xC0) != 0x80) return false;
     cp = (cp << 6) | (next & 0x3F);
     ++i;
   }
-  return cp;
+  return true;
+}
+
+char32_t DecodeOne(std::string_view text, size_t& i) {
+  char32_t cp;
+  return DecodeOne(text, i, cp) ? cp : kReplacement;
 }
 
 }  // namespace
@@ -83,6 +90,34 @@ std::u16string Utf8ToWide(std::string_view text) {
       continue;
     }
     AppendUtf16(out, DecodeOne(text, i));
+  }
+  return out;
+}
+
+bool IsWellFormedUtf8(std::string_view text) {
+  char32_t cp;
+  for (size_t i = 0; i < text.size();) {
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      ++i;
+    } else if (!DecodeOne(text, i, cp)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string ToWellFormedUtf8(std::string_view text) {
+  if (IsWellFormedUtf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 16);
+  char32_t cp;
+  for (size_t i = 0; i < text.size();) {
+    const size_t start = i;
+    if (DecodeOne(text, i, cp)) {
+      out.append(text.substr(start, i - start));
+    } else {
+      AppendUtf8(out, kReplacement);
+    }
   }
   return out;
 }

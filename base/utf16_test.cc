@@ -38,5 +38,30 @@ TEST(Utf16Test, ReplacesMalformedInput) {
   EXPECT_EQ(WideToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
 }
 
+TEST(Utf16Test, RepairsMalformedUtf8AndKeepsTheRest) {
+  struct {
+    const char* name;
+    std::string text;
+    std::string repaired;  // empty: the text is well formed and stays
+  } const cases[] = {
+      {"empty", "", ""},
+      {"ascii_and_nul", std::string("a\0b", 3), ""},
+      {"every_length", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", ""},
+      {"replacement_character_itself", "\xEF\xBF\xBD", ""},
+      {"highest_code_point", "\xF4\x8F\xBF\xBF", ""},
+      {"encoded_low_surrogate", "\xED\xB0\x80x", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDx"},
+      {"stray_continuation", "a\x80z", "a\xEF\xBF\xBDz"},
+      {"truncated_at_end", "a\xE2\x82", "a\xEF\xBF\xBD"},
+      {"truncated_before_ascii", "\xF0\x9F\x98z", "\xEF\xBF\xBDz"},
+      {"overlong", "\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"beyond_unicode", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(IsWellFormedUtf8(c.text), c.repaired.empty()) << c.name;
+    EXPECT_EQ(ToWellFormedUtf8(c.text), c.repaired.empty() ? c.text : c.repaired) << c.name;
+    EXPECT_TRUE(IsWellFormedUtf8(ToWellFormedUtf8(c.text))) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zq

@@ -26,6 +26,13 @@ std::string AddTask(const std::string& url, const std::string& f2, const std::st
 }
 
 const std::string kCommit = "CommitTasks4(0, 0)";
+
+// `unit` `count` times: limits count characters, so "é" (two bytes) counts one.
+std::string Repeated(const std::string& unit, size_t count) {
+  std::string text;
+  for (size_t i = 0; i < count; ++i) text += unit;
+  return text;
+}
 const std::string kCancel = "CancelTasks()";
 
 TEST(DownloadHandoffTest, SplitsBatches) {
@@ -59,6 +66,13 @@ TEST(DownloadHandoffTest, SplitsBatches) {
       {"field2_too_long_is_skipped_not_failed",
        "H" + m + "1" + m + "u" + m + std::string(1023, 'x') + m + "c" + m,
        {kCancel}, false},
+      {"fields_at_their_limits",
+       long_header.substr(1) + m + "1" + m + Repeated("\xC3\xA9", 4094) + m + Repeated("\xC3\xA9", 1022) + m +
+           Repeated("c", 1022) + m + Repeated("d", 4094) + m + Repeated("e", 1022) + m + Repeated("f", 1022) + m,
+       {AddTask(Repeated("\xC3\xA9", 4094), Repeated("\xC3\xA9", 1022), Repeated("c", 1022), long_header.substr(1),
+                Repeated("d", 4094), Repeated("e", 1022), Repeated("f", 1022)),
+        kCommit},
+       true},
   };
   for (const auto& c : cases) {
     MemoryPlatform memory;

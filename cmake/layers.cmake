@@ -82,6 +82,7 @@ zq_layer(zq_host PUBLIC zq_peerid zq_policy zq_report ${ZQ_JSON_LIBRARY} PRIVATE
   host/main_frame.cc
   host/reader_thread.cc
   host/replies.cc
+  host/request_text.cc
 )
 
 # In-memory stand-ins for the platform, for unit tests only.

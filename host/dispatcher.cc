@@ -7,6 +7,7 @@
 #include "host/command_table.h"
 #include "host/framing.h"
 #include "host/json_writer.h"
+#include "host/request_text.h"
 
 namespace zq {
 namespace {
@@ -31,6 +32,8 @@ std::optional<std::string> ReplyText(Json::Value& request, Json::Value result) {
 DispatchResult Dispatch(std::string_view payload, CommandContext& context) {
   // Built once per thread that dispatches; each parse starts afresh.
   thread_local Json::Reader reader(Json::Features::all());
+  const std::optional<std::string> repaired = RepairedRequestText(payload);
+  if (repaired) payload = *repaired;
   Json::Value request;
   if (!reader.parse(payload.data(), payload.data() + payload.size(), request, true)) return {};
   const CommandRow* row = FindCommand(std::as_const(request)["funcName"].asString());

@@ -151,6 +151,47 @@ TEST_F(DispatcherTest, BuildsRepliesFromTheRequestItself) {
   EXPECT_EQ(File("BlackListWebsites"), "5\n");
 }
 
+// JSON.stringify escapes a lone surrogate; browsers read it as U+FFFD, and
+// so does the host, so that neither a reply nor a file gets anything but
+// well-formed UTF-8.
+TEST_F(DispatcherTest, OnlyWellFormedUtf8ReachesRepliesAndFiles) {
+  const std::string r = "\xEF\xBF\xBD";  // U+FFFD
+  const std::string smile = "\xF0\x9F\x98\x80";
+  struct {
+    const char* name;
+    std::string argument;  // as JSON text
+    std::string echoed;    // as JSON text in the reply
+    std::string stored;    // the line in the file
+  } const cases[] = {
+      {"lone_low_surrogate", R"(\udc00x)", r + "x", r + "x"},
+      {"lone_high_surrogate_at_the_end", R"(x\uD800)", "x" + r, "x" + r},
+      {"high_surrogate_before_a_letter", R"(\ud800\u0041)", r + "A", r + "A"},
+      {"high_surrogate_before_a_pair", R"(\ud800\ud83d\ude00)", r + smile, r + smile},
+      {"pair_kept", R"(\ud83d\ude00)", smile, smile},
+      {"escaped_backslash_is_text", R"(\\udc00)", R"(\\udc00)", R"(\udc00)"},
+      {"encoded_surrogate_bytes", "\xED\xB0\x80", r + r + r, r + r + r},
+  };
+  for (const auto& c : cases) {
+    File("BlackListPages").clear();
+    EXPECT_EQ(Reply(R"({"funcName":"AddBlackListPage","paramters":[")" + c.argument + "\"]}"),
+              R"({"funcName":"AddBlackListPage","paramters":[")" + c.echoed + R"("],"result":[{"retVal":true}]})")
+        << c.name;
+    EXPECT_EQ(File("BlackListPages"), c.stored + "\n") << c.name;
+  }
+
+  EXPECT_EQ(Reply(R"({/* " */"funcName":"GetPluginEnabled","x":"\udc00"})"),
+            R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}],"x":")" + r + "\"}")
+      << "a quotation mark in a comment starts no string";
+  EXPECT_EQ(Reply(R"({"funcName":"GetPluginEnabled","\udc00":1})"),
+            R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}],")" + r + R"(":1})")
+      << "member names too";
+  File("BlackListWebsites") = "ok\n\xED\xB0\x80\xC3\n";
+  EXPECT_EQ(Reply(R"({"funcName":"GetBlackListWebsites"})"),
+            R"({"funcName":"GetBlackListWebsites","result":[{"retVal":true},{"blackList":["ok",")" + r + r + r + r +
+                R"("]}]})")
+      << "a list written by another program";
+}
+
 TEST_F(DispatcherTest, RefusedRequestsGetNoReply) {
   struct {
     const char* name;

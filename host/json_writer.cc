@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/utf16.h"
+
 namespace zq {
 namespace {
 
@@ -9,6 +11,13 @@ bool NeedsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte
 
 void AppendQuoted(std::string_view text, std::string& out) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
+  // Strings read from files may hold any bytes; the browser takes only
+  // UTF-8.
+  std::string repaired;
+  if (!IsWellFormedUtf8(text)) {
+    repaired = ToWellFormedUtf8(text);
+    text = repaired;
+  }
   out.push_back('"');
   size_t at = 0;
   while (at < text.size()) {

@@ -10,8 +10,9 @@ namespace zq {
 
 // Appends `value` to `out` with no spaces or line breaks, members in
 // ascending key order (the byte order the JSON library keeps them in),
-// comments left out, non-ASCII UTF-8 as it is. In strings the quotation mark,
-// the backslash and U+0000 to U+001F are escaped: as \b, \f, \n, \r and \t
+// comments left out, non-ASCII UTF-8 as it is, malformed UTF-8 as U+FFFD.
+// In strings the quotation mark, the backslash and U+0000 to U+001F are
+// escaped: as \b, \f, \n, \r and \t
 // where these exist, else as \u and four upper-case hexadecimal digits.
 // Numbers are written as the library writes them. Never throws but for lack
 // of memory; any thread.

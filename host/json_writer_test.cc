@@ -6,11 +6,14 @@
 #include <limits>
 #include <string>
 
+#include "base/utf16.h"
+
 namespace zq {
 namespace {
 
-// The JSON library's own compact writer, with its \u escapes raised: what
-// replies have always been.
+// The JSON library's own compact writer, with its \u escapes raised and
+// malformed UTF-8 repaired (JSON's own syntax is ASCII, so the repair
+// touches strings alone).
 std::string LibraryText(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
@@ -24,7 +27,7 @@ std::string LibraryText(const Json::Value& value) {
       if (text[digit] >= 'a' && text[digit] <= 'f') text[digit] = static_cast<char>(text[digit] - 'a' + 'A');
     }
   }
-  return text;
+  return ToWellFormedUtf8(text);
 }
 
 Json::Value Parsed(const std::string& text) {
@@ -73,6 +76,11 @@ TEST(JsonWriterTest, AppendsToWhatIsThere) {
   std::string text = "head:";
   AppendCompactJson(Parsed(R"({"a":[1,"\u001f"]})"), text);
   EXPECT_EQ(text, R"(head:{"a":[1,"\u001F"]})");
+}
+
+TEST(JsonWriterTest, MalformedUtf8BecomesTheReplacementCharacter) {
+  EXPECT_EQ(WriteCompactJson(Json::Value(std::string("a\xED\xB0\x80" "b\xFF"))),
+            "\"a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
 }
 
 }  // namespace

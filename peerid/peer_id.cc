@@ -4,6 +4,8 @@
 #include <exception>
 #include <sstream>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "peerid/bencoding.h"
 #include "peerid/bencoding_var.h"
@@ -42,14 +44,18 @@ constexpr uint32_t kSerialHashModulus = kTripletModulus - 1;
 
 constexpr char kProductAlphabet[] = "12345689ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
-std::string StorePath(Platform& platform) { return GetStoreFolder(platform, true) + kStoreName; }
+// Empty, naming no file, when no folder can be trusted with the store.
+std::string StorePath(Platform& platform) {
+  const std::string folder = GetStoreFolder(platform, true);
+  return folder.empty() ? folder : folder + kStoreName;
+}
 
 std::string SystemStorePath(Platform& platform) {
   return platform.folders.SystemRoot() + "/etc/quorrel" + kStoreName;
 }
 
 // Makes each missing folder of `relative` (which starts with "/") below
-// `root`, which must exist. True when the last one is there.
+// `root`, which must exist (empty for "/"). True when the last one is there.
 bool MakeFolderChain(Platform& platform, const std::string& root, std::string_view relative) {
   std::string path = root;
   while (!relative.empty()) {
@@ -180,16 +186,29 @@ bool SavePeerIdRecord(Platform& platform, const std::string& serial, const std::
 }
 
 std::string GetStoreFolder(Platform& platform, bool create) {
-  static constexpr std::string_view kBases[] = {"/var/lib", "/tmp"};
-  static constexpr std::string_view kChain = "/Quorrel Network/DoravadeDev";
-  const std::string root = platform.folders.SystemRoot();
-  for (std::string_view base : kBases) {
-    const std::string relative = std::string(base) + std::string(kChain);
-    if (create ? MakeFolderChain(platform, root, relative) : platform.folder_maker.IsFolder(root + relative)) {
-      return root + relative;
-    }
+  static constexpr std::string_view kCompany = "/Quorrel Network";
+  static constexpr std::string_view kProduct = "/DoravadeDev";
+  const std::string chain = std::string(kCompany) + std::string(kProduct);
+  FolderMaker& folders = platform.folder_maker;
+  // The machine-wide folder where this user may keep the store (root, or a
+  // user a package gave it to); else the user's own data folder. Never a
+  // folder, or a store, that another user could change: the ID would be
+  // theirs to choose.
+  std::vector<std::pair<std::string, std::string>> candidates = {{platform.folders.SystemRoot(), "/var/lib" + chain}};
+  if (const std::optional<std::string> data = platform.folders.LocalAppDataLow()) {
+    candidates.push_back({"", *data + chain});
   }
-  return root + std::string(kBases[0]) + std::string(kChain);
+  for (const auto& [root, relative] : candidates) {
+    const std::string folder = root + relative;
+    const std::string company = folder.substr(0, folder.size() - kProduct.size());
+    if (!(create ? MakeFolderChain(platform, root, relative) : folders.IsFolder(folder))) continue;
+    if (!folders.CanWriteIn(folder) || folders.OthersCanChange(company) || folders.OthersCanChange(folder) ||
+        folders.OthersCanChange(folder + kStoreName)) {
+      continue;
+    }
+    return folder;
+  }
+  return "";
 }
 
 std::string Base36Triplet(uint32_t n) {

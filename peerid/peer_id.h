@@ -9,7 +9,8 @@
 // every program of the machine that shares the store, even after an adapter
 // is added or a disk replaced. Under the machine-wide prefix:
 //   shared store  var/lib/Quorrel Network/DoravadeDev/pub_store.dat, read
-//                 and written (tmp/... when var/lib/... cannot be made)
+//                 and written; where this user cannot make or write it, the
+//                 same chain in the user's own data folder instead
 //   system store  etc/quorrel/pub_store.dat, only read, only for "rand"
 #ifndef ZQ_PEERID_PEER_ID_H_
 #define ZQ_PEERID_PEER_ID_H_
@@ -61,8 +62,11 @@ std::string GetPeerIdSuffix(Platform& platform, const std::string& serial);
 bool SavePeerIdRecord(Platform& platform, const std::string& serial, const std::string& mac,
                       const std::string& hash);
 
-// The shared store's folder, without a trailing "/". With `create`, the
-// missing folders of the chain are made.
+// The shared store's folder, without a trailing "/": the machine-wide one
+// when this user can write it, else the one in the user's data folder, and
+// only while no other user can change the folder, its parent or the store
+// (the ID would be theirs to choose). Empty when neither will do. With
+// `create`, the missing folders of the chain are made.
 std::string GetStoreFolder(Platform& platform, bool create);
 
 // Three base-36 digits ("0"-"9", "A"-"Z") of n mod 46655, least significant

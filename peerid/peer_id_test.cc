@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -67,7 +68,7 @@ TEST(PeerIdPartsTest, RandomDrawAddsTwoFifteenBitDraws) {
 TEST_F(PeerIdTest, StoreFolderChain) {
   memory_.folders.system_root = "/root";
   memory_.files.AddFolder("/root");
-  EXPECT_EQ(GetStoreFolder(memory_.platform, false), std::string("/root") + kStoreFolder);
+  EXPECT_EQ(GetStoreFolder(memory_.platform, false), "") << "none there yet";
   EXPECT_FALSE(memory_.files.HasFolder("/root/var")) << "nothing made without create";
 
   EXPECT_EQ(GetStoreFolder(memory_.platform, true), std::string("/root") + kStoreFolder);
@@ -77,18 +78,49 @@ TEST_F(PeerIdTest, StoreFolderChain) {
   EXPECT_TRUE(memory_.files.HasFolder(std::string("/root") + kStoreFolder));
 }
 
-TEST_F(PeerIdTest, StoreFolderFallsBackToTmp) {
-  memory_.folders.system_root = "/root";
-  memory_.files.AddFolder("/root");
-  memory_.folder_maker.refused.insert("/root/var/lib/Quorrel Network");
-  EXPECT_EQ(GetStoreFolder(memory_.platform, true), "/root/tmp/Quorrel Network/DoravadeDev");
-  EXPECT_TRUE(memory_.files.HasFolder("/root/tmp/Quorrel Network/DoravadeDev"));
-  EXPECT_EQ(GetStoreFolder(memory_.platform, false), "/root/tmp/Quorrel Network/DoravadeDev");
+// Where the machine-wide folder will not do, the user's own data folder
+// stands in: never a folder that other users can write, such as tmp.
+TEST_F(PeerIdTest, StoreFolderFallsBackToTheUsersDataFolder) {
+  const std::string machine = std::string("/root") + kStoreFolder;
+  const std::string user = "/home/user/.local/share/Quorrel Network/DoravadeDev";
+  struct {
+    const char* name;
+    std::function<void(MemoryFolderMaker&)> set_up;
+    std::string folder;
+  } const cases[] = {
+      {"machine_wide_made", [](MemoryFolderMaker&) {}, machine},
+      {"machine_wide_cannot_be_made",
+       [](MemoryFolderMaker& maker) { maker.refused.insert("/root/var/lib/Quorrel Network"); }, user},
+      {"machine_wide_not_writable", [&](MemoryFolderMaker& maker) { maker.read_only.insert(machine); }, user},
+      {"machine_wide_parent_of_another_user",
+       [](MemoryFolderMaker& maker) { maker.others.insert("/root/var/lib/Quorrel Network"); }, user},
+      {"machine_wide_folder_of_another_user", [&](MemoryFolderMaker& maker) { maker.others.insert(machine); }, user},
+      {"machine_wide_store_of_another_user",
+       [&](MemoryFolderMaker& maker) { maker.others.insert(machine + "/pub_store.dat"); }, user},
+      {"neither_will_do",
+       [&](MemoryFolderMaker& maker) {
+         maker.read_only.insert(machine);
+         maker.others.insert(user + "/pub_store.dat");
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform memory;
+    memory.folders.system_root = "/root";
+    memory.files.AddFolder("/root");
+    c.set_up(memory.folder_maker);
+    EXPECT_EQ(GetStoreFolder(memory.platform, true), c.folder) << c.name;
+    EXPECT_EQ(GetStoreFolder(memory.platform, false), c.folder) << c.name << ", made before";
+    EXPECT_FALSE(memory.files.HasFolder("/root/tmp")) << c.name;
+  }
 
-  memory_.folder_maker.refused.insert("/root/tmp/Quorrel Network/DoravadeDev");
-  memory_.folders.system_root = "/elsewhere";
-  EXPECT_EQ(GetStoreFolder(memory_.platform, true), std::string("/elsewhere") + kStoreFolder)
-      << "neither can be made";
+  MemoryPlatform no_home;
+  no_home.folders.system_root = "/root";
+  no_home.folders.app_data = std::nullopt;
+  no_home.folder_maker.refused.insert("/root/var");
+  EXPECT_EQ(GetStoreFolder(no_home.platform, true), "");
+  EXPECT_EQ(GeneratePeerId(no_home.platform).substr(12), "ZZZ1") << "a drawn suffix that cannot be kept";
+  EXPECT_TRUE(no_home.files.contents().empty()) << "no store written anywhere";
 }
 
 TEST_F(PeerIdTest, Suffix) {

@@ -10,7 +10,6 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "base/status.h"
 
@@ -41,7 +40,9 @@ class Files {
   virtual ~Files() = default;
 
   // The whole content of a regular file; nullopt when it is missing, is not a
-  // regular file or cannot be read. Paths are UTF-8; an empty path names no file.
+  // regular file or cannot be read. Paths are UTF-8; an empty path names no
+  // file. A symbolic link is followed only when it belongs to this user or
+  // to the system; one of another user names no readable file.
   virtual std::optional<std::string> ReadFile(const std::string& path) = 0;
 
   // The stamp of the regular file at `path` as it is now; nullopt when it is
@@ -57,16 +58,15 @@ class Files {
     return ReadFile(path);
   }
 
-  // Appends `text` under the folder's lock, creating the file when missing.
-  // Fails when the folder does not exist, its lock cannot be had, or the
-  // write fails.
-  virtual Status AppendToFile(const std::string& path, std::string_view text) = 0;
-
   // Under the folder's lock: reads the file, asks `update` for its new
-  // content and replaces the file atomically. Fails when the folder does not
-  // exist or its lock cannot be had, the file exists but cannot be read or
-  // written, `update` declines, or the replacement fails; the file is then
-  // unchanged. A file that already holds the new content is left as it is.
+  // content and replaces the file atomically and durably. Fails when the
+  // folder does not exist or its lock cannot be had, the file exists but
+  // cannot be read (a link of another user included) or written, `update`
+  // declines, or the replacement fails; the file is then unchanged. A link
+  // that is followed stays, and the file it names is replaced. A file that
+  // already holds the new content is left as it is. Fails too when the
+  // folder cannot be synced after the rename: the new content is then in
+  // place but may not survive a power loss.
   virtual Status UpdateFile(const std::string& path, const Update& update) = 0;
 };
 

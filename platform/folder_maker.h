@@ -16,9 +16,18 @@ class FolderMaker {
   // True when `path` is a folder (or a link to one).
   virtual bool IsFolder(const std::string& path) = 0;
 
-  // Creates the folder at `path`; its parent must exist. Ok when `path` is a
-  // folder afterwards, whether made now or before.
+  // Creates the folder at `path`, writable by this user alone; its parent
+  // must exist. Ok when `path` is a folder afterwards, whether made now or
+  // before.
   virtual Status MakeFolder(const std::string& path) = 0;
+
+  // True when this user may create and replace files in the folder `path`.
+  virtual bool CanWriteIn(const std::string& path) = 0;
+
+  // True when `path` exists and a user other than this one and root owns it
+  // or may write it: everybody may, or a group that is not this user's own.
+  // A link is judged by itself, not by what it names.
+  virtual bool OthersCanChange(const std::string& path) = 0;
 };
 
 }  // namespace zq

@@ -22,7 +22,6 @@ class StampedFiles : public Files {
     if (found == files.end()) return std::nullopt;
     return found->second.content;
   }
-  Status AppendToFile(const std::string& path, std::string_view) override { return Status::Failed(path); }
   Status UpdateFile(const std::string& path, const Update&) override { return Status::Failed(path); }
 
   std::optional<FileStamp> Stamp(const std::string& path) override {

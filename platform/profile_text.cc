@@ -92,7 +92,7 @@ std::optional<std::string> ProfileText::WithValue(std::string_view content, std:
   section = Trim(section);
   key = Trim(key);
   if (section.empty() || key.empty() || !IsOneLine(section) || !IsOneLine(key) || !IsOneLine(value) ||
-      section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos) {
+      section.find(']') != std::string_view::npos || key.find('=') != std::string_view::npos || key.front() == '[') {
     return std::nullopt;
   }
   const std::string wanted_section = LowerAscii(section);
@@ -120,7 +120,10 @@ std::optional<std::string> ProfileText::WithValue(std::string_view content, std:
   std::string result;
   if (content.substr(0, kByteOrderMark.size()) == kByteOrderMark) result = kByteOrderMark;
   for (size_t i = 0; i < lines.size(); ++i) {
-    result.append(i == replace ? std::string_view(new_line) : lines[i].text).push_back('\n');
+    const std::string_view text = i == replace ? std::string_view(new_line) : lines[i].text;
+    // Reading drops one CR before the LF, so a line whose own text ends in
+    // CR keeps it only with one more.
+    result.append(text).append(!text.empty() && text.back() == '\r' ? "\r\n" : "\n");
     if (replace == lines.size() && section_seen && i == insert_after) result.append(new_line).push_back('\n');
   }
   if (!section_seen) result.append("[").append(section).append("]\n").append(new_line).push_back('\n');

@@ -28,9 +28,10 @@ class ProfileText {
 
   // `content` with `key` in `section` set to `value`: the key's line replaced
   // in place, or appended to its section, or the section appended with it.
-  // Rewritten lines end in LF. Nullopt when a name or the value cannot be
-  // written as one line (CR or LF anywhere, "]" in the section, "=" in the
-  // key, an empty name).
+  // Rewritten lines end in LF, and every other key reads as before. Nullopt
+  // when a name or the value cannot be written as one line (CR or LF
+  // anywhere, "]" in the section, "=" in the key or "[" at its start, an
+  // empty name).
   static std::optional<std::string> WithValue(std::string_view content, std::string_view section,
                                               std::string_view key, std::string_view value);
 

@@ -65,12 +65,16 @@ TEST(ProfileTextTest, WritesOneKeyAndKeepsTheRest) {
       {"first_of_two_sections", "[Monitor]\n[Monitor]\nKey=x\n", "[Monitor]\nKey=v\n[Monitor]\nKey=x\n"},
       {"first_of_two_keys", "[Monitor]\nKey=a\nKey=b\n", "[Monitor]\nKey=v\nKey=b\n"},
       {"byte_order_mark_kept", "\xEF\xBB\xBF[Monitor]\n", "\xEF\xBB\xBF[Monitor]\nKey=v\n"},
+      {"cr_of_a_value_kept", "[Monitor]\nA=1\r\r\n", "[Monitor]\nA=1\r\r\nKey=v\n"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(ProfileText::WithValue(c.content, "Monitor", "Key", "v"), c.expected) << c.name;
     EXPECT_EQ(ProfileText(*ProfileText::WithValue(c.content, "Monitor", "Key", "v")).Find("Monitor", "Key"), "v")
         << c.name;
   }
+  EXPECT_EQ(ProfileText(*ProfileText::WithValue("[Monitor]\nA=1\r\r\n", "Monitor", "Key", "v")).Find("Monitor", "A"),
+            "1\r")
+      << "a value that ends in CR reads the same after a rewrite";
 }
 
 TEST(ProfileTextTest, RefusesWhatWouldNotStayOneKey) {
@@ -81,7 +85,7 @@ TEST(ProfileTextTest, RefusesWhatWouldNotStayOneKey) {
   } const refused[] = {
       {"Monitor", "Key", "a\nInjected=1"}, {"Monitor", "Key", "a\r"}, {"Mon]itor", "Key", "v"},
       {"Monitor", "K=ey", "v"},            {"", "Key", "v"},          {"Monitor", " ", "v"},
-      {"Mon\nitor", "Key", "v"},
+      {"Mon\nitor", "Key", "v"},          {"Monitor", " [Key", "v"},
   };
   for (const auto& c : refused) {
     EXPECT_EQ(ProfileText::WithValue("[Monitor]\n", c.section, c.key, c.value), std::nullopt)

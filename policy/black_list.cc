@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/utf16.h"
+
 namespace zq {
 
 bool IsStorableEntry(std::string_view text) {
@@ -23,15 +25,25 @@ std::vector<std::string> SplitListLines(std::string_view content) {
 
 std::string JoinListLines(const std::vector<std::string>& entries) {
   std::string content;
-  for (const std::string& entry : entries) content.append(entry).push_back('\n');
+  for (const std::string& entry : entries) {
+    // Reading drops one CR before the LF, so an entry that ends in CR (read
+    // from a line ending in two) keeps it only with one more.
+    content.append(entry).append(!entry.empty() && entry.back() == '\r' ? "\r\n" : "\n");
+  }
   return content;
 }
 
 bool AddListEntry(Files& files, const std::string& path, std::string_view text) {
   if (!IsStorableEntry(text)) return false;
-  std::string line(text);
-  line.push_back('\n');
-  return files.AppendToFile(path, line).ok();
+  // A whole rewrite, not an append: a last line that lacks its line break
+  // gets one instead of swallowing the entry, and a write that fails half
+  // way leaves nothing of it.
+  const auto with_text = [&](const std::optional<std::string>& content) -> std::optional<std::string> {
+    std::string next = content.value_or("");
+    if (!next.empty() && next.back() != '\n') next.push_back('\n');
+    return next.append(text).append("\n");
+  };
+  return files.UpdateFile(path, with_text).ok();
 }
 
 bool RemoveListEntry(Files& files, const std::string& path, std::string_view text) {
@@ -39,7 +51,12 @@ bool RemoveListEntry(Files& files, const std::string& path, std::string_view tex
   const auto without_text = [&](const std::optional<std::string>& content) -> std::optional<std::string> {
     if (!content) return std::nullopt;
     std::vector<std::string> kept = SplitListLines(*content);
-    kept.erase(std::remove(kept.begin(), kept.end(), text), kept.end());
+    // A line that another program wrote in malformed UTF-8 reached the
+    // browser repaired; in that form it can be removed too.
+    const auto matches = [&](const std::string& line) {
+      return line == text || (!IsWellFormedUtf8(line) && ToWellFormedUtf8(line) == text);
+    };
+    kept.erase(std::remove_if(kept.begin(), kept.end(), matches), kept.end());
     return JoinListLines(kept);
   };
   return files.UpdateFile(path, without_text).ok();

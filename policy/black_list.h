@@ -22,14 +22,17 @@ bool IsStorableEntry(std::string_view text);
 // break counts; a CR before the LF (lists written on Windows) is dropped.
 std::vector<std::string> SplitListLines(std::string_view content);
 
-// Each entry followed by LF.
+// Each entry followed by LF (CR LF after an entry that ends in CR), so that
+// SplitListLines gives the entries back.
 std::string JoinListLines(const std::vector<std::string>& entries);
 
-// Appends `text` as a line, creating the file. False for an unstorable text
-// or a failed write.
+// Adds `text` as the last line, creating the file; a last line without its
+// line break first gets one. False for an unstorable text or a failed write,
+// which leaves the file as it was.
 bool AddListEntry(Files& files, const std::string& path, std::string_view text);
 
-// Rewrites the file without the lines equal to `text` (byte for byte), even
+// Rewrites the file without the lines equal to `text` (byte for byte, or
+// once malformed UTF-8 in the line is repaired as replies show it), even
 // when none matched. False for an unstorable text, a missing file or a failed
 // write; nothing is created.
 bool RemoveListEntry(Files& files, const std::string& path, std::string_view text);

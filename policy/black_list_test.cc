@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "platform/memory/memory_platform.h"
 
 namespace zq {
@@ -24,6 +26,7 @@ TEST(BlackListTextTest, SplitsLinesAsWrittenOnEitherSystem) {
   };
   for (const auto& c : cases) EXPECT_EQ(SplitListLines(c.content), c.lines) << c.name;
   EXPECT_EQ(JoinListLines({"a", "", "b"}), "a\n\nb\n");
+  EXPECT_EQ(SplitListLines(JoinListLines({"a\r", "\r", "b"})), Lines({"a\r", "\r", "b"})) << "a CR of the entry's own";
 }
 
 TEST(BlackListTextTest, StorableEntries) {
@@ -53,6 +56,36 @@ TEST_F(BlackListFileTest, AddAppendsDuplicatesAndRemoveDeletesThemAll) {
   EXPECT_EQ(content(), "y.com\n");
   EXPECT_TRUE(RemoveListEntry(files, kPath, "X.COM")) << "no match still rewrites";
   EXPECT_EQ(content(), "y.com\n");
+}
+
+TEST_F(BlackListFileTest, AddNeverJoinsTheLastLine) {
+  struct {
+    const char* name;
+    std::optional<std::string> before;  // nullopt: no file
+    std::string after;
+  } const cases[] = {
+      {"no_file", std::nullopt, "c.example\n"},
+      {"empty_file", "", "c.example\n"},
+      {"terminated", "a.example\nb.example\n", "a.example\nb.example\nc.example\n"},
+      {"unterminated", "a.example\nb.example", "a.example\nb.example\nc.example\n"},
+      {"windows_line_ends", "a.example\r\n", "a.example\r\nc.example\n"},
+      {"unterminated_after_cr", "a.example\r", "a.example\r\nc.example\n"},
+  };
+  for (const auto& c : cases) {
+    memory_.files.contents().erase(kPath);
+    if (c.before) content() = *c.before;
+    EXPECT_TRUE(AddListEntry(memory_.files, kPath, "c.example")) << c.name;
+    EXPECT_EQ(content(), c.after) << c.name;
+    std::vector<std::string> entries;
+    ASSERT_TRUE(ReadListEntries(memory_.files, kPath, entries)) << c.name;
+    EXPECT_EQ(entries.back(), "c.example") << c.name;
+  }
+}
+
+TEST_F(BlackListFileTest, MalformedLinesGoAsTheBrowserSawThem) {
+  content() = "a\xFF\nb\n\xEF\xBF\xBD\n";
+  EXPECT_TRUE(RemoveListEntry(memory_.files, kPath, "a\xEF\xBF\xBD"));
+  EXPECT_EQ(content(), "b\n\xEF\xBF\xBD\n");
 }
 
 TEST_F(BlackListFileTest, RemoveRewritesInOurLineEnds) {

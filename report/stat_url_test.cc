@@ -42,10 +42,26 @@ TEST(StatUrlTest, EscapesByteByByte) {
 TEST(StatUrlTest, FormatsAndCutsTheUrl) {
   EXPECT_EQ(WideToUtf8(BuildLaunchSourceUrl(-5, u".gz", u"1.2", u"PEER")),
             "http://stat.quorrel.example:8080/?aid=1021&id=869&val1=-5&val2=.gz&val3=1.2&val4=PEER");
-  const std::u16string long_version(2000, u'v');
-  const std::u16string cut = BuildLaunchSourceUrl(1, u"", long_version, u"PEER");
-  EXPECT_EQ(cut.size(), kMaxFormattedUrlUnits);
-  EXPECT_EQ(cut.back(), u'v');
+  // Without a version the URL takes 78 units, so a version of 945 makes
+  // 1,023, the most a formatted URL holds.
+  ASSERT_EQ(BuildLaunchSourceUrl(1, u"", u"", u"PEER").size(), 78u);
+  struct {
+    const char* name;
+    size_t version_units;
+    size_t url_units;
+    const char16_t* ending;
+  } const cases[] = {
+      {"one_short_of_the_limit", 944, 1022, u"v&val4=PEER"},
+      {"at_the_limit", 945, 1023, u"v&val4=PEER"},
+      {"one_over", 946, 1023, u"v&val4=PEE"},
+      {"far_over", 2000, 1023, u"vvvvvvvvvv"},
+  };
+  for (const auto& c : cases) {
+    const std::u16string url = BuildLaunchSourceUrl(1, u"", std::u16string(c.version_units, u'v'), u"PEER");
+    EXPECT_EQ(url.size(), c.url_units) << c.name;
+    const std::u16string ending = c.ending;
+    EXPECT_EQ(url.substr(url.size() - ending.size()), ending) << c.name;
+  }
 }
 
 }  // namespace

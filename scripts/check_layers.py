@@ -2,8 +2,9 @@
 """Keeps the includes of the tree to its layers.
 
 System headers (anything but the C++ standard library and the libraries a
-layer is built on) belong to platform/linux/, tests/ and tools/ alone; every
-other folder includes only its own headers and those of the layers below it.
+layer is built on) belong to platform/linux/, tests/, tools/ and fuzz/ alone;
+every other folder includes only its own headers and those of the layers
+below it.
 No two files include each other's headers, directly or round a longer
 loop. Prints each violation as file:line and exits 1 when there is one.
 """
@@ -27,7 +28,7 @@ ALLOWED = {
     "host": {"base", "platform", "peerid", "bridge", "env", "policy", "report", "host"},
 }
 # Folders where anything goes.
-UNCHECKED = ("platform/linux/", "platform/win/", "tests/", "tools/")
+UNCHECKED = ("platform/linux/", "platform/win/", "tests/", "tools/", "fuzz/")
 # Tests may use the in-memory platform as well.
 TEST_EXTRA = {"platform/memory"}
 

@@ -9,6 +9,7 @@ packages=(
   libjsoncpp-dev libgtest-dev libx11-dev libcurl4-openssl-dev
   libunwind-dev libbenchmark-dev
   xvfb xdotool
+  clang libclang-rt-dev
 )
 if [ "${1:-}" = --package ]; then
   packages+=(dpkg-dev fakeroot file lintian)

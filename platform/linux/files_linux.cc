@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,18 +8,24 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
 #include "platform/linux/errno_status.h"
 #include "platform/linux/files_linux.h"
+#include "platform/linux/read_link.h"
 #include "platform/linux/unique_fd.h"
 
 namespace zq {
 namespace {
+
+// As many links as the kernel follows in one path.
+constexpr int kMaxLinks = 40;
+
+constexpr char kTempEnd[] = ".tmp";
 
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -30,6 +37,23 @@ std::string FolderOf(const std::string& path) {
 std::string BaseNameOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Takes a run of digits and the dot before it off the end of `name`.
+bool TakeNumberFromEnd(std::string_view& name) {
+  const size_t dot = name.find_last_not_of("0123456789");
+  if (dot == std::string_view::npos || dot + 1 == name.size() || name[dot] != '.') return false;
+  name.remove_suffix(name.size() - dot);
+  return true;
+}
+
+// The names TempName gives: "." + the file's name + "." + pid + "." +
+// counter + ".tmp".
+bool IsTemporaryName(std::string_view name) {
+  const std::string_view end = kTempEnd;
+  if (name.size() <= end.size() || name.substr(name.size() - end.size()) != end) return false;
+  name.remove_suffix(end.size());
+  return TakeNumberFromEnd(name) && TakeNumberFromEnd(name) && name.size() > 1 && name.front() == '.';
 }
 
 // Holds the exclusive lock of a folder. Every writer of this host locks the
@@ -46,7 +70,10 @@ class FolderLock {
       return;
     }
     for (std::chrono::milliseconds waited{0};; waited += kRetry) {
-      if (flock(dir_.get(), LOCK_EX | LOCK_NB) == 0) break;
+      if (flock(dir_.get(), LOCK_EX | LOCK_NB) == 0) {
+        held_ = true;
+        break;
+      }
       if (errno == EINTR) continue;
       if (errno != EWOULDBLOCK) break;  // not supported here: go on unguarded
       if (waited >= wait) {
@@ -60,27 +87,37 @@ class FolderLock {
   // Ok while the lock is held, or where locks are not supported; released
   // when the descriptor closes.
   const Status& status() const { return status_; }
+  // True only when this process holds the lock.
+  bool held() const { return held_; }
+  // The folder, open for the *at calls of the rewrite.
+  int folder() const { return dir_.get(); }
 
  private:
   static constexpr std::chrono::milliseconds kRetry{5};
 
   UniqueFd dir_;
   Status status_;
+  bool held_ = false;
 };
 
-// The file a path names, through a symbolic link, so that a rewrite replaces
-// the file and keeps the link. Only links of this user or of root are
-// followed: one planted by somebody else in a shared folder must not steer
-// a write into another file.
-std::string ResolvedPath(const std::string& path) {
-  struct stat info;
-  if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
-  if (info.st_uid != geteuid() && info.st_uid != 0) return path;
-  char* resolved = realpath(path.c_str(), nullptr);
-  if (resolved == nullptr) return path;
-  std::string target = resolved;
-  free(resolved);
-  return target;
+// The file a path names. Links of this user or of root are followed, one at
+// a time, so that a rewrite replaces the file and keeps the link; a link of
+// anybody else, planted in a shared folder, must neither steer a write into
+// another file nor hand out the content of one, so the path then names no
+// usable file.
+Status ResolvedPath(const std::string& path, std::string& target) {
+  target = path;
+  for (int links = 0; links < kMaxLinks; ++links) {
+    struct stat info;
+    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return Status::Ok();
+    if (info.st_uid != geteuid() && info.st_uid != 0) {
+      return Status::Failed("follow " + target + ": a link of another user");
+    }
+    const std::optional<std::string> next = ReadLink(target);
+    if (!next) return ErrnoStatus(errno, "read link", target);
+    target = next->front() == '/' ? *next : FolderOf(target) + "/" + *next;
+  }
+  return ErrnoStatus(ELOOP, "follow", path);
 }
 
 Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
@@ -94,14 +131,14 @@ Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
   return Status::Ok();
 }
 
-// Fills `content` with the file's bytes, or with nullopt when it is missing
-// (which is no failure), and `opened`, when given, with the status of what
-// was read.
+// Fills `content` with the bytes of the resolved `path`, or with nullopt
+// when it is missing (which is no failure), and `opened`, when given, with
+// the status of what was read.
 Status ReadWhole(const std::string& path, std::optional<std::string>& content, struct stat* opened = nullptr) {
   content.reset();
-  if (path.empty()) return Status::Failed("read: no file named");
-  // Non-blocking, so that a FIFO in the file's place cannot stall the host.
-  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+  // Non-blocking, so that a FIFO in the file's place cannot stall the host;
+  // no link, so that one swapped in after the path was resolved is refused.
+  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
   if (!file.valid()) return errno == ENOENT ? Status::Ok() : ErrnoStatus(errno, "open", path);
   struct stat info;
   if (fstat(file.get(), &info) != 0) return ErrnoStatus(errno, "stat", path);
@@ -120,30 +157,102 @@ Status ReadWhole(const std::string& path, std::optional<std::string>& content, s
   return Status::Ok();
 }
 
-// Writes `content` to a fresh file beside `path` and renames it over `path`.
-// The new file keeps the permissions of the one it replaces.
-Status ReplaceAtomically(const std::string& path, const std::string& content) {
+// Every writer makes its temporary files only while it holds the folder's
+// lock, so one found by the holder was left by a writer that died.
+void RemoveStaleTemporaries(const FolderLock& lock) {
+  if (!lock.held()) return;
+  // A descriptor of its own for the listing: closing it keeps the lock.
+  const int own = openat(lock.folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (own < 0) return;
+  DIR* listing = fdopendir(own);
+  if (listing == nullptr) {
+    close(own);
+    return;
+  }
+  while (const dirent* entry = readdir(listing)) {
+    if (IsTemporaryName(entry->d_name)) unlinkat(lock.folder(), entry->d_name, 0);
+  }
+  closedir(listing);
+}
+
+std::string TempName(const std::string& name) {
   static std::atomic<unsigned> counter{0};
-  const std::string folder = FolderOf(path);
-  std::string temp;
-  UniqueFd file;
-  for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
-    temp = folder + "/." + BaseNameOf(path) + "." + std::to_string(getpid()) + "." +
-           std::to_string(counter++) + ".tmp";
-    file.reset(open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!file.valid() && errno != EEXIST) return ErrnoStatus(errno, "create", temp);
+  return "." + name + "." + std::to_string(getpid()) + "." + std::to_string(counter++) + kTempEnd;
+}
+
+// The next content of a file while it is written: unnamed where the file
+// system allows it, so that a writer killed before the rename leaves
+// nothing behind; else under a temporary name.
+struct TempFile {
+  UniqueFd fd;
+  std::string name;  // empty while unnamed
+};
+
+Status CreateTemp(int folder, const std::string& name, bool unnamed, TempFile& temp) {
+  temp.name.clear();
+  if (unnamed) {
+    temp.fd.reset(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (temp.fd.valid()) return Status::Ok();
   }
-  if (!file.valid()) return Status::Failed("create " + temp + ": every temporary name is taken");
-  Status status;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp.name = TempName(name);
+    temp.fd.reset(openat(folder, temp.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (temp.fd.valid()) return Status::Ok();
+    if (errno != EEXIST) return ErrnoStatus(errno, "create", temp.name);
+  }
+  return Status::Failed("create " + temp.name + ": every temporary name is taken");
+}
+
+// Gives an unnamed file the temporary name that the rename then replaces.
+// Fails where /proc is not mounted.
+Status NameTemp(int folder, const std::string& name, TempFile& temp) {
+  const std::string self = "/proc/self/fd/" + std::to_string(temp.fd.get());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string candidate = TempName(name);
+    if (linkat(AT_FDCWD, self.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+      temp.name = candidate;
+      return Status::Ok();
+    }
+    if (errno != EEXIST) break;
+  }
+  return ErrnoStatus(errno, "link", self);
+}
+
+// Writes `content` durably into the temporary file, with the permissions of
+// the file it is to replace.
+Status FillTemp(int folder, const std::string& name, int fd, const std::string& content, const std::string& path) {
   struct stat old;
-  if (stat(path.c_str(), &old) == 0 && fchmod(file.get(), old.st_mode & 07777) != 0) {
-    status = ErrnoStatus(errno, "chmod", temp);
+  if (fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && fchmod(fd, old.st_mode & 07777) != 0) {
+    return ErrnoStatus(errno, "chmod", path);
   }
-  if (status.ok()) status = WriteAll(file.get(), content, temp);
-  if (status.ok() && fsync(file.get()) != 0) status = ErrnoStatus(errno, "sync", temp);
-  if (status.ok() && rename(temp.c_str(), path.c_str()) != 0) status = ErrnoStatus(errno, "rename", temp);
-  if (!status.ok()) unlink(temp.c_str());
-  return status;
+  if (Status status = WriteAll(fd, content, path); !status.ok()) return status;
+  if (fsync(fd) != 0) return ErrnoStatus(errno, "sync", path);
+  return Status::Ok();
+}
+
+// Writes `content` to a new file in the locked folder and renames it over
+// `path`. On failure nothing is left of the new file.
+Status ReplaceAtomically(const FolderLock& lock, const std::string& path, const std::string& content) {
+  const int folder = lock.folder();
+  const std::string name = BaseNameOf(path);
+  TempFile temp;
+  Status status = CreateTemp(folder, name, /*unnamed=*/true, temp);
+  if (status.ok()) status = FillTemp(folder, name, temp.fd.get(), content, path);
+  if (status.ok() && temp.name.empty() && !NameTemp(folder, name, temp).ok()) {
+    status = CreateTemp(folder, name, /*unnamed=*/false, temp);
+    if (status.ok()) status = FillTemp(folder, name, temp.fd.get(), content, path);
+  }
+  if (status.ok() && renameat(folder, temp.name.c_str(), folder, name.c_str()) != 0) {
+    status = ErrnoStatus(errno, "rename", temp.name);
+  }
+  if (!status.ok()) {
+    if (!temp.name.empty()) unlinkat(folder, temp.name.c_str(), 0);
+    return status;
+  }
+  // The rename lives in the folder: until the folder is synced, a power loss
+  // may bring back the old file, or leave none.
+  if (fsync(folder) != 0 && errno != EINVAL) return ErrnoStatus(errno, "sync folder", FolderOf(path));
+  return Status::Ok();
 }
 
 int64_t Nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
@@ -161,8 +270,12 @@ constexpr int64_t kUnsettledNs = 2'000'000'000;
 }  // namespace
 
 std::optional<FileStamp> LinuxFiles::Stamp(const std::string& path) {
+  std::string target;
   struct stat info;
-  if (path.empty() || stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  if (path.empty() || !ResolvedPath(path, target).ok() || lstat(target.c_str(), &info) != 0 ||
+      !S_ISREG(info.st_mode)) {
+    return std::nullopt;
+  }
   return StampOf(info);
 }
 
@@ -172,37 +285,30 @@ std::optional<std::string> LinuxFiles::ReadStampedFile(const std::string& path, 
   // later change time than one that settled before it.
   struct timespec now;
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  std::string target;
   std::optional<std::string> content;
   struct stat opened;
-  if (!ReadWhole(path, content, &opened).ok() || !content) return std::nullopt;
+  if (path.empty() || !ResolvedPath(path, target).ok() || !ReadWhole(target, content, &opened).ok() || !content) {
+    return std::nullopt;
+  }
   if (Nanoseconds(opened.st_ctim) < Nanoseconds(now) - kUnsettledNs) stamp = StampOf(opened);
   return content;
 }
 
 std::optional<std::string> LinuxFiles::ReadFile(const std::string& path) {
+  std::string target;
   std::optional<std::string> content;
-  if (!ReadWhole(path, content).ok()) return std::nullopt;
+  if (path.empty() || !ResolvedPath(path, target).ok() || !ReadWhole(target, content).ok()) return std::nullopt;
   return content;
-}
-
-Status LinuxFiles::AppendToFile(const std::string& path, std::string_view text) {
-  if (path.empty()) return Status::Failed("append: no file named");
-  const std::string target = ResolvedPath(path);
-  const FolderLock lock(FolderOf(target), lock_wait_);
-  if (!lock.status().ok()) return lock.status();
-  UniqueFd file(open(target.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0666));
-  if (!file.valid()) return ErrnoStatus(errno, "open", target);
-  struct stat info;
-  if (fstat(file.get(), &info) != 0) return ErrnoStatus(errno, "stat", target);
-  if (!S_ISREG(info.st_mode)) return Status::Failed("append " + target + ": not a regular file");
-  return WriteAll(file.get(), text, target);
 }
 
 Status LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
   if (path.empty()) return Status::Failed("update: no file named");
-  const std::string target = ResolvedPath(path);
+  std::string target;
+  if (Status resolved = ResolvedPath(path, target); !resolved.ok()) return resolved;
   const FolderLock lock(FolderOf(target), lock_wait_);
   if (!lock.status().ok()) return lock.status();
+  RemoveStaleTemporaries(lock);
   std::optional<std::string> current;
   if (Status read = ReadWhole(target, current); !read.ok()) return read;
   // A file made read-only stays as it is, though its folder is writable.
@@ -212,7 +318,7 @@ Status LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
   // Content that is already there costs no rewrite: start-up saves the
   // peer record, unchanged, in every host process.
   if (current == next) return Status::Ok();
-  return ReplaceAtomically(target, *next);
+  return ReplaceAtomically(lock, target, *next);
 }
 
 }  // namespace zq

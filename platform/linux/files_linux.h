@@ -7,8 +7,10 @@
 
 namespace zq {
 
-// Locks with flock(2) on the folder; replaces through a temporary file in
-// the same folder and rename(2).
+// Locks with flock(2) on the folder; replaces through a new file in the
+// same folder (unnamed until it is complete, where the file system allows
+// it) and rename(2), then syncs the folder. Temporary files that a killed
+// writer left are removed by the next writer that holds the lock.
 class LinuxFiles : public Files {
  public:
   // How long a write waits for a folder lock that someone else holds before
@@ -25,7 +27,6 @@ class LinuxFiles : public Files {
   // leave every part of its stamp as it was.
   std::optional<FileStamp> Stamp(const std::string& path) override;
   std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) override;
-  Status AppendToFile(const std::string& path, std::string_view text) override;
   Status UpdateFile(const std::string& path, const Update& update) override;
 
  private:

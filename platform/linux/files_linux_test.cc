@@ -2,15 +2,55 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <vector>
 
 #include "platform/linux/test_folder.h"
 #include "platform/linux/unique_fd.h"
+
+namespace zq {
+namespace {
+
+// While a test watches a folder: what the watched file held each time the
+// folder was synced.
+struct FolderSyncs {
+  bool watching = false;
+  struct stat folder {};
+  std::string file;
+  std::vector<std::string> seen;
+};
+
+FolderSyncs& Syncs() {
+  static FolderSyncs syncs;
+  return syncs;
+}
+
+}  // namespace
+}  // namespace zq
+
+// Stands in for the C library's fsync in this test program, to see when a
+// folder is synced; it syncs all the same.
+extern "C" int fsync(int fd) {
+  zq::FolderSyncs& syncs = zq::Syncs();
+  struct stat info;
+  if (syncs.watching && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == syncs.folder.st_dev &&
+      info.st_ino == syncs.folder.st_ino) {
+    std::ostringstream content;
+    content << std::ifstream(syncs.file, std::ios::binary).rdbuf();
+    syncs.seen.push_back(content.str());
+  }
+  return static_cast<int>(syscall(SYS_fsync, fd));
+}
 
 namespace zq {
 namespace {
@@ -34,6 +74,9 @@ class LinuxFilesTest : public testing::Test {
 
 std::optional<std::string> Declined(const std::optional<std::string>&) { return std::nullopt; }
 std::optional<std::string> NewContent(const std::optional<std::string>&) { return "new\n"; }
+Files::Update AddLine(const std::string& line) {
+  return [line](const std::optional<std::string>& content) { return content.value_or("") + line + "\n"; };
+}
 
 TEST_F(LinuxFilesTest, AFailedWriteSaysWhyAndChangesNothing) {
   std::filesystem::create_directory(Path("sub"));
@@ -44,16 +87,12 @@ TEST_F(LinuxFilesTest, AFailedWriteSaysWhyAndChangesNothing) {
     std::function<Status()> write;
     std::string says;
   } const cases[] = {
-      {"append_in_missing_folder", [&] { return files.AppendToFile(Path("none/list"), "a\n"); },
-       "open folder " + Path("none") + ": No such file or directory"},
       {"update_in_missing_folder", [&] { return files.UpdateFile(Path("none/list"), NewContent); },
        "open folder " + Path("none") + ": No such file or directory"},
-      {"append_to_a_folder", [&] { return files.AppendToFile(Path("sub"), "a\n"); },
-       "open " + Path("sub") + ": Is a directory"},
       {"update_of_a_folder", [&] { return files.UpdateFile(Path("sub"), NewContent); },
        Path("sub") + ": not a regular file"},
       {"declined_update", [&] { return files.UpdateFile(Path("list"), Declined); }, Path("list") + ": declined"},
-      {"no_path", [&] { return files.AppendToFile("", "a\n"); }, "no file named"},
+      {"no_path", [&] { return files.UpdateFile("", NewContent); }, "no file named"},
   };
   for (const auto& c : cases) {
     const Status status = c.write();
@@ -67,8 +106,8 @@ TEST_F(LinuxFilesTest, AFailedWriteSaysWhyAndChangesNothing) {
 
 TEST_F(LinuxFilesTest, WritesReportSuccess) {
   LinuxFiles files;
-  EXPECT_TRUE(files.AppendToFile(Path("list"), "a\n").ok());
-  EXPECT_TRUE(files.AppendToFile(Path("list"), "b\n").ok());
+  EXPECT_TRUE(files.UpdateFile(Path("list"), AddLine("a")).ok());
+  EXPECT_TRUE(files.UpdateFile(Path("list"), AddLine("b")).ok());
   EXPECT_EQ(Read("list"), "a\nb\n");
   EXPECT_TRUE(files.UpdateFile(Path("list"), NewContent).ok());
   EXPECT_TRUE(files.UpdateFile(Path("list"), NewContent).ok()) << "already holds it";
@@ -84,14 +123,104 @@ TEST_F(LinuxFilesTest, ALockHeldForeverFailsTheWriteInsteadOfHanging) {
   {
     const UniqueFd holder(open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     ASSERT_EQ(flock(holder.get(), LOCK_EX), 0);
-    for (const Status& status : {files.AppendToFile(Path("list"), "a\n"), files.UpdateFile(Path("list"), NewContent)}) {
+    for (const Status& status :
+         {files.UpdateFile(Path("list"), AddLine("a")), files.UpdateFile(Path("list"), NewContent)}) {
       EXPECT_FALSE(status.ok());
       EXPECT_EQ(status.message().rfind("lock " + folder_.path() + ": still held", 0), 0u) << status.message();
     }
     EXPECT_EQ(Read("list"), "kept\n");
   }
-  EXPECT_TRUE(files.AppendToFile(Path("list"), "b\n").ok());
+  EXPECT_TRUE(files.UpdateFile(Path("list"), AddLine("b")).ok());
   EXPECT_EQ(Read("list"), "kept\nb\n");
+}
+
+// A power loss right after the rename must not bring the old file back:
+// the folder is synced once the new file has its name.
+TEST_F(LinuxFilesTest, TheFolderIsSyncedAfterTheRename) {
+  Write("list", "old\n");
+  FolderSyncs& syncs = Syncs();
+  ASSERT_EQ(stat(folder_.path().c_str(), &syncs.folder), 0);
+  syncs.file = Path("list");
+  syncs.seen.clear();
+  syncs.watching = true;
+  const Status status = LinuxFiles().UpdateFile(Path("list"), NewContent);
+  syncs.watching = false;
+  EXPECT_TRUE(status.ok()) << status.message();
+  EXPECT_EQ(syncs.seen, std::vector<std::string>{"new\n"});
+}
+
+// A file of the given size at most, as on a disk that is nearly full; the
+// signal that would end the process is ignored meanwhile.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    signal_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, signal_);
+  }
+
+ private:
+  rlimit saved_;
+  sighandler_t signal_;
+};
+
+TEST_F(LinuxFilesTest, AWriteThatRunsOutOfRoomChangesNothing) {
+  Write("list", "kept\n");
+  Status status;
+  {
+    const FileSizeLimit limit(8);
+    status = LinuxFiles().UpdateFile(Path("list"), AddLine("a longer entry"));
+  }
+  EXPECT_FALSE(status.ok());
+  EXPECT_NE(status.message().find("File too large"), std::string::npos) << status.message();
+  EXPECT_EQ(Read("list"), "kept\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 1) << "no temporary file left";
+}
+
+// Temporary files are made only under the folder's lock, so the next writer
+// knows that those it finds belong to writers that were killed.
+TEST_F(LinuxFilesTest, TemporaryFilesOfKilledWritersGoWithTheNextWrite) {
+  const std::vector<std::string> stale = {".list.4242.0.tmp", ".ChromeCfg.17.3.tmp"};
+  const std::vector<std::string> others = {".list.tmp", "list.1.2.tmp", ".list.x.2.tmp", ".list.1.2.tmp~", "list"};
+  for (const std::string& name : stale) Write(name, "half");
+  for (const std::string& name : others) Write(name, "kept");
+  EXPECT_TRUE(LinuxFiles().UpdateFile(Path("list"), NewContent).ok());
+  for (const std::string& name : stale) EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+  for (const std::string& name : others) EXPECT_TRUE(std::filesystem::exists(Path(name))) << name;
+}
+
+// A link planted in a shared folder by another user must neither hand out
+// the file it names nor be replaced by a copy of it; links of this user and
+// of root are followed, one at a time.
+TEST_F(LinuxFilesTest, LinksOfAnotherUserNameNoFile) {
+  constexpr uid_t kOtherUser = 65534;
+  Write("private", "secret\n");
+  std::filesystem::create_symlink(Path("private"), Path("planted"));
+  if (lchown(Path("planted").c_str(), kOtherUser, kOtherUser) != 0) {
+    GTEST_SKIP() << "giving a link to another user needs root";
+  }
+  std::filesystem::create_symlink(Path("planted"), Path("own_to_planted"));
+  std::filesystem::create_symlink(Path("private"), Path("own"));
+  LinuxFiles files;
+  for (const char* name : {"planted", "own_to_planted"}) {
+    EXPECT_EQ(files.ReadFile(Path(name)), std::nullopt) << name;
+    const Status status = files.UpdateFile(Path(name), AddLine("more"));
+    EXPECT_FALSE(status.ok()) << name;
+    EXPECT_NE(status.message().find("a link of another user"), std::string::npos) << status.message();
+    EXPECT_TRUE(std::filesystem::is_symlink(Path(name))) << name;
+  }
+  EXPECT_EQ(Read("private"), "secret\n");
+
+  EXPECT_EQ(files.ReadFile(Path("own")), "secret\n");
+  EXPECT_TRUE(files.UpdateFile(Path("own"), AddLine("more")).ok());
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("own")));
+  EXPECT_EQ(Read("private"), "secret\nmore\n");
 }
 
 }  // namespace

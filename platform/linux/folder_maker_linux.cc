@@ -1,6 +1,7 @@
 #include "platform/linux/folder_maker_linux.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -15,11 +16,23 @@ bool LinuxFolderMaker::IsFolder(const std::string& path) {
 
 Status LinuxFolderMaker::MakeFolder(const std::string& path) {
   if (path.empty()) return Status::Failed("mkdir: no folder named");
-  if (mkdir(path.c_str(), 0777) == 0) return Status::Ok();
+  if (mkdir(path.c_str(), 0755) == 0) return Status::Ok();
   const int error = errno;
   // Another process may have made it a moment ago.
   if (error == EEXIST && IsFolder(path)) return Status::Ok();
   return ErrnoStatus(error, "mkdir", path);
+}
+
+bool LinuxFolderMaker::CanWriteIn(const std::string& path) {
+  return IsFolder(path) && access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+bool LinuxFolderMaker::OthersCanChange(const std::string& path) {
+  struct stat info;
+  if (path.empty() || lstat(path.c_str(), &info) != 0) return false;
+  if (S_ISLNK(info.st_mode)) return info.st_uid != geteuid() && info.st_uid != 0;
+  if (info.st_uid != geteuid() && info.st_uid != 0) return true;
+  return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != getegid());
 }
 
 }  // namespace zq

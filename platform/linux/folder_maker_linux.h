@@ -5,11 +5,14 @@
 
 namespace zq {
 
-// mkdir(2) with the mode the user's umask leaves of 0777.
+// mkdir(2) with the mode the user's umask leaves of 0755; access(2) and
+// lstat(2) for the questions.
 class LinuxFolderMaker : public FolderMaker {
  public:
   bool IsFolder(const std::string& path) override;
   Status MakeFolder(const std::string& path) override;
+  bool CanWriteIn(const std::string& path) override;
+  bool OthersCanChange(const std::string& path) override;
 };
 
 }  // namespace zq

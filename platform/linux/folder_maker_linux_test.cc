@@ -1,7 +1,10 @@
 #include "platform/linux/folder_maker_linux.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/linux/test_folder.h"
@@ -32,6 +35,71 @@ TEST(LinuxFolderMakerTest, OkOnlyWhenAFolderIsThereAfterwards) {
     EXPECT_EQ(status.message(), c.error) << c.name;
     EXPECT_EQ(maker.IsFolder(c.path), c.error.empty()) << c.name;
   }
+}
+
+TEST(LinuxFolderMakerTest, NewFoldersAreWritableByTheirOwnerAlone) {
+  const TestFolder test_folder("zq-mkdir");
+  const mode_t saved = umask(0);
+  LinuxFolderMaker maker;
+  const Status status = maker.MakeFolder(test_folder.Path("new"));
+  umask(saved);
+  ASSERT_TRUE(status.ok()) << status.message();
+  struct stat info;
+  ASSERT_EQ(stat(test_folder.Path("new").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0755u);
+  EXPECT_TRUE(maker.CanWriteIn(test_folder.Path("new")));
+  EXPECT_FALSE(maker.OthersCanChange(test_folder.Path("new")));
+}
+
+TEST(LinuxFolderMakerTest, WhatOtherUsersCanChange) {
+  constexpr uid_t kOtherUser = 65534;
+  constexpr gid_t kOtherGroup = 65534;
+  const TestFolder test_folder("zq-owners");
+  const auto path = [&](const std::string& name) { return test_folder.Path(name); };
+  const bool root = geteuid() == 0;
+  struct {
+    const char* name;
+    mode_t mode;
+    uid_t owner;  // -1: this user
+    gid_t group;  // -1: this user's group
+    bool others_can_change;
+  } const cases[] = {
+      {"own_private", 0700, uid_t(-1), gid_t(-1), false},
+      {"own_readable", 0755, uid_t(-1), gid_t(-1), false},
+      {"own_group_writes", 0775, uid_t(-1), gid_t(-1), false},
+      {"everybody_writes", 0777, uid_t(-1), gid_t(-1), true},
+      {"sticky_but_everybody_writes", 01777, uid_t(-1), gid_t(-1), true},
+      {"other_group_writes", 0775, uid_t(-1), kOtherGroup, true},
+      {"other_group_reads", 0755, uid_t(-1), kOtherGroup, false},
+      {"other_owner", 0700, kOtherUser, gid_t(-1), true},
+      {"root_owner", 0755, 0, 0, false},
+  };
+  LinuxFolderMaker maker;
+  for (const auto& c : cases) {
+    if (!root && (c.owner != uid_t(-1) || c.group != gid_t(-1))) continue;  // chown needs root
+    for (const std::string kind : {"folder", "file"}) {
+      const std::string name = path(std::string(c.name) + "_" + kind);
+      if (kind == "folder") {
+        std::filesystem::create_directory(name);
+      } else {
+        std::ofstream(name) << "x";
+      }
+      ASSERT_EQ(chmod(name.c_str(), c.mode), 0);
+      ASSERT_EQ(lchown(name.c_str(), c.owner, c.group), 0) << name;
+      EXPECT_EQ(maker.OthersCanChange(name), c.others_can_change) << c.name << " " << kind;
+    }
+  }
+  EXPECT_FALSE(maker.OthersCanChange(path("missing")));
+  EXPECT_FALSE(maker.CanWriteIn(path("missing")));
+  std::ofstream(path("file")) << "x";
+  EXPECT_FALSE(maker.CanWriteIn(path("file"))) << "not a folder";
+
+  if (!root) return;
+  std::filesystem::create_directory_symlink(path("own_private_folder"), path("planted"));
+  ASSERT_EQ(lchown(path("planted").c_str(), kOtherUser, kOtherGroup), 0);
+  EXPECT_TRUE(maker.OthersCanChange(path("planted"))) << "a link of another user";
+  std::filesystem::create_directory_symlink(path("everybody_writes_folder"), path("own_link"));
+  EXPECT_FALSE(maker.OthersCanChange(path("own_link"))) << "a link is judged by itself";
 }
 
 }  // namespace

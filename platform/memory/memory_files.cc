@@ -18,12 +18,6 @@ std::optional<std::string> MemoryFiles::ReadFile(const std::string& path) {
   return found->second;
 }
 
-Status MemoryFiles::AppendToFile(const std::string& path, std::string_view text) {
-  if (Status status = CanWrite(path); !status.ok()) return status;
-  contents_[path].append(text);
-  return Status::Ok();
-}
-
 Status MemoryFiles::UpdateFile(const std::string& path, const Update& update) {
   if (Status status = CanWrite(path); !status.ok()) return status;
   const std::optional<std::string> next = update(ReadFile(path));

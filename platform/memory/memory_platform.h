@@ -21,7 +21,6 @@ namespace zq {
 class MemoryFiles : public Files {
  public:
   std::optional<std::string> ReadFile(const std::string& path) override;
-  Status AppendToFile(const std::string& path, std::string_view text) override;
   Status UpdateFile(const std::string& path, const Update& update) override;
 
   void AddFolder(const std::string& folder) { folders_.insert(folder); }
@@ -209,7 +208,8 @@ class MemoryRandomSource : public RandomSource {
 
 // Makes its folders in MemoryFiles, so that files can be written in them.
 // A folder needs its parent ("/" always exists); those in `refused` cannot
-// be made.
+// be made, those in `read_only` cannot be written in, and the folders and
+// files in `others` belong to another user.
 class MemoryFolderMaker : public FolderMaker {
  public:
   explicit MemoryFolderMaker(MemoryFiles& files) : files_(files) {}
@@ -225,8 +225,12 @@ class MemoryFolderMaker : public FolderMaker {
     files_.AddFolder(path);
     return Status::Ok();
   }
+  bool CanWriteIn(const std::string& path) override { return IsFolder(path) && !read_only.count(path); }
+  bool OthersCanChange(const std::string& path) override { return others.count(path) > 0; }
 
   std::set<std::string> refused;
+  std::set<std::string> read_only;
+  std::set<std::string> others;
 
  private:
   MemoryFiles& files_;

@@ -156,18 +156,6 @@ std::optional<std::string> WinFiles::ReadFile(const std::string& path) {
   return content;
 }
 
-Status WinFiles::AppendToFile(const std::string& path, std::string_view text) {
-  if (path.empty()) return Status::Failed("append: no file named");
-  const std::wstring wide = WideFromUtf8(path);
-  const FolderLock lock(wide, lock_wait_);
-  if (!lock.status().ok()) return lock.status();
-  UniqueHandle file(CreateFileW(wide.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return Win32Status(GetLastError(), "open", path);
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return Status::Failed("append " + path + ": not a regular file");
-  return WriteAll(file.get(), text, path);
-}
-
 Status WinFiles::UpdateFile(const std::string& path, const Update& update) {
   if (path.empty()) return Status::Failed("update: no file named");
   const std::wstring wide = WideFromUtf8(path);

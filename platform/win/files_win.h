@@ -19,7 +19,6 @@ class WinFiles : public Files {
   explicit WinFiles(std::chrono::milliseconds lock_wait = kDefaultLockWait) : lock_wait_(lock_wait) {}
 
   std::optional<std::string> ReadFile(const std::string& path) override;
-  Status AppendToFile(const std::string& path, std::string_view text) override;
   Status UpdateFile(const std::string& path, const Update& update) override;
 
  private:

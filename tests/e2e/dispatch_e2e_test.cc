@@ -68,5 +68,26 @@ TEST_F(DispatchTest, ReplyTooLargeForTheBrowserBecomesAFailure) {
   EXPECT_EQ(host.Finish(), 1);
 }
 
+// Browsers take frames of up to 1 MiB from the host: one of exactly that size
+// goes out whole, one byte more is answered with a bare failure.
+TEST_F(DispatchTest, AReplyOfExactlyOneMebibyteGoesOutWhole) {
+  const std::string prefix = R"({"funcName":"GetBlackListPages","result":[{"retVal":true},{"blackList":[")";
+  const std::string suffix = R"("]}]})";
+  const size_t fits = 1048576 - prefix.size() - suffix.size();
+  for (const size_t length : {fits, fits + 1}) {
+    const std::string entry(length, 'x');
+    WriteFile(tree_.bho() + "/BlackListPages", entry + "\n");
+    Host host(tree_);
+    const std::string reply = host.Ask(R"({"funcName":"GetBlackListPages"})");
+    if (length == fits) {
+      EXPECT_EQ(reply.size(), 1048576u);
+      EXPECT_EQ(reply, prefix + entry + suffix);
+    } else {
+      EXPECT_EQ(reply, R"({"funcName":"GetBlackListPages","result":[{"retVal":false}]})");
+    }
+    EXPECT_EQ(host.Finish(), 1);
+  }
+}
+
 }  // namespace
 }  // namespace zq

@@ -1,5 +1,6 @@
 // The black lists and switches, on the real executable and real files.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
@@ -109,6 +110,60 @@ TEST_F(HostSettingsTest, ListsWrittenOnWindowsReadTheSame) {
   EXPECT_EQ(Remove(host, "Page", "one"), Reply("RemoveBlackListPage", "\"one\"", kTrue));
   EXPECT_EQ(ReadFile(Path("BlackListPages")), "\ntwo\n") << "the last line gains its line break";
   EXPECT_EQ(host.Finish(), 1);
+}
+
+// Another program may leave the last line without its line break: the new
+// entry still goes on a line of its own.
+TEST_F(HostSettingsTest, AnAddNeverJoinsAnUnterminatedLastLine) {
+  WriteFile(Path("BlackListWebsites"), "a.example\nb.example");
+  Host host(tree_);
+  EXPECT_EQ(Add(host, "Website", "c.example"), Reply("AddBlackListWebsite", "\"c.example\"", kTrue));
+  EXPECT_EQ(ReadFile(Path("BlackListWebsites")), "a.example\nb.example\nc.example\n");
+  EXPECT_EQ(host.Ask(Request("GetBlackListWebsites")),
+            Reply("GetBlackListWebsites", "", R"([{"retVal":true},{"blackList":["a.example","b.example","c.example"]}])"));
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+// JSON.stringify escapes a lone surrogate; it is read as U+FFFD, so that the
+// reply and the list hold well-formed UTF-8.
+TEST_F(HostSettingsTest, LoneSurrogatesAreStoredAsReplacementCharacters) {
+  Host host(tree_);
+  EXPECT_EQ(host.Ask(Request("AddBlackListWebsite", R"("\udc00x")")),
+            Reply("AddBlackListWebsite", "\"\xEF\xBF\xBDx\"", kTrue));
+  EXPECT_EQ(ReadFile(Path("BlackListWebsites")), "\xEF\xBF\xBDx\n");
+  EXPECT_EQ(host.Finish(), 1);
+}
+
+// A link that another user planted in the BHO folder, naming a private file
+// of this user, is an unreadable file: nothing of the target is handed out
+// or copied, and the link stays.
+TEST_F(HostSettingsTest, ALinkOfAnotherUserIsNotFollowed) {
+  constexpr uid_t kOtherUser = 65534;
+  const std::string secret = tree_.root() + "/secret";
+  WriteFile(secret, "private line\n");
+  chmod(secret.c_str(), 0600);
+  std::filesystem::create_symlink(secret, Path("BlackListPages"));
+  if (lchown(Path("BlackListPages").c_str(), kOtherUser, kOtherUser) != 0) {
+    GTEST_SKIP() << "giving a link to another user needs root";
+  }
+  Host host(tree_);
+  EXPECT_EQ(host.Ask(Request("GetBlackListPages")), Reply("GetBlackListPages", "", kFalse));
+  EXPECT_EQ(Add(host, "Page", "more"), Reply("AddBlackListPage", "\"more\"", kFalse));
+  EXPECT_EQ(Remove(host, "Page", "x"), Reply("RemoveBlackListPage", "\"x\"", kFalse));
+  EXPECT_EQ(host.Finish(), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("BlackListPages")));
+  EXPECT_EQ(ReadFile(secret), "private line\n");
+}
+
+// A relative XDG_DATA_HOME names no folder: the data folder is under HOME.
+TEST_F(HostSettingsTest, ARelativeDataHomeIsIgnored) {
+  const std::string bho = tree_.home() + "/.local/share/Quorrel Network/Quorrel/BHO";
+  MakeFolders(bho);
+  Host host(tree_, {"XDG_DATA_HOME=data"});
+  EXPECT_EQ(Add(host, "Page", "a"), Reply("AddBlackListPage", "\"a\"", kTrue));
+  EXPECT_EQ(host.Finish(), 1);
+  EXPECT_EQ(ReadFile(bho + "/BlackListPages"), "a\n");
+  EXPECT_FALSE(FileExists(Path("BlackListPages")));
 }
 
 TEST_F(HostSettingsTest, WithoutTheBhoFolderFilesFailAndSwitchesStillChange) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <thread>
 
 namespace zq {
 
@@ -81,6 +82,7 @@ void HttpProxy::Handle(int connection, bool drop) {
     held_.push_back(connection);
     return;
   }
+  if (mode_ == Mode::kSlow) std::this_thread::sleep_for(std::chrono::milliseconds(kSlowAnswerMs));
   static const char kAnswer[] = "HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
   if (write(connection, kAnswer, sizeof kAnswer - 1) < 0) {
     // The host may have gone; nothing to do.

@@ -18,7 +18,9 @@ class HttpProxy {
     kAnswer,     // 200 with an empty body, then close
     kDropFirst,  // close the first connection without a word, answer the rest
     kStall,      // read the request and never answer
+    kSlow,       // answer each request kSlowAnswerMs after it arrived
   };
+  static constexpr int kSlowAnswerMs = 1500;
 
   explicit HttpProxy(Mode mode = Mode::kAnswer);
   ~HttpProxy();

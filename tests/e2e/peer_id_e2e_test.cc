@@ -1,7 +1,11 @@
 // The machine peer ID that the host makes at start-up, seen through the
 // store file it writes, on fixture trees laid out as the kernel shows its
 // adapters and disks.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -275,15 +279,59 @@ TEST(PeerIdE2eTest, GarbageInTheStoreIsReplaced) {
   }
 }
 
-TEST(PeerIdE2eTest, StoreInTmpWhenVarLibCannotBeMade) {
+// The store the host keeps in the user's own data folder.
+std::string UserStore(const HostTree& tree) {
+  return ReadFile(tree.data_home() + "/Quorrel Network/DoravadeDev/pub_store.dat").value_or("(none)");
+}
+
+std::string RecordLine(const std::string& plain) { return "computer=" + EncodeStoreText(plain) + "\n"; }
+
+// Where the machine-wide folder cannot be made, the store goes to the
+// user's own data folder, never to a folder that others can write.
+TEST(PeerIdE2eTest, StoreInTheUsersDataFolderWhenVarLibCannotBeMade) {
   HostTree tree;
   Machine machine(tree);
   machine.AddAdapter(kEthernet);
   machine.AddDisk("sda", kSerial);
   WriteFile(machine.Path("var"), "a file where the folder would be");
   RunHost(tree);
-  const std::string tmp_store = "/tmp/Quorrel Network/DoravadeDev/pub_store.dat";
-  EXPECT_EQ(machine.StoredRecord(tmp_store), RecordText(kSerial, "001122AABBCC", "59D"));
+  EXPECT_NE(UserStore(tree).find(RecordLine(RecordText(kSerial, "001122AABBCC", "59D"))), std::string::npos)
+      << UserStore(tree);
+  EXPECT_FALSE(FileExists(machine.Path("tmp"))) << "nothing under tmp";
+}
+
+// A store, or its folder, that another user can change is theirs: the ID
+// would be theirs to choose. The host keeps its own in the user's folder.
+TEST(PeerIdE2eTest, AStoreOthersCanChangeIsNotTrusted) {
+  constexpr uid_t kOtherUser = 65534;
+  const std::string planted = "[peerid]\n" + RecordLine(RecordText(kSerial, "0A0B0C0D0E0F", "K7Q"));
+  struct {
+    const char* name;
+    std::string path;  // under the sysroot
+    bool chown;        // else made writable by everybody
+  } const cases[] = {
+      {"store_of_another_user", kSharedStore, true},
+      {"folder_of_another_user", "/var/lib/Quorrel Network/DoravadeDev", true},
+      {"parent_of_another_user", "/var/lib/Quorrel Network", true},
+      {"folder_everybody_writes", "/var/lib/Quorrel Network/DoravadeDev", false},
+  };
+  for (const auto& c : cases) {
+    HostTree tree;
+    Machine machine(tree);
+    machine.AddAdapter(kEthernet);
+    machine.AddDisk("sda", kSerial);
+    machine.SetStore(planted);
+    const std::string path = machine.Path(c.path.substr(1));
+    if (c.chown ? lchown(path.c_str(), kOtherUser, kOtherUser) != 0 : chmod(path.c_str(), 0777) != 0) {
+      ASSERT_NE(geteuid(), 0u) << c.name;
+      std::cout << c.name << " skipped: giving a file to another user needs root\n";
+      continue;
+    }
+    RunHost(tree);
+    EXPECT_EQ(ReadFile(machine.Path(std::string(kSharedStore).substr(1))), planted) << c.name << ": left alone";
+    EXPECT_NE(UserStore(tree).find(RecordLine(RecordText(kSerial, "001122AABBCC", "59D"))), std::string::npos)
+        << c.name << ": " << UserStore(tree);
+  }
 }
 
 }  // namespace

@@ -84,6 +84,19 @@ TEST_F(StatisticsTest, PendingRequestsAreSentBeforeExit) {
   EXPECT_EQ(proxy.Requests().size(), 3u);
 }
 
+// Statistics still queued when the conversation ends are sent within the
+// exit's ten-second wait: here three requests of 1.5 s each.
+TEST_F(StatisticsTest, QueuedStatisticsAreSentWithinTheExitWait) {
+  HttpProxy proxy(HttpProxy::Mode::kSlow);
+  Host host(tree_, {proxy.EnvironmentEntry()});
+  for (int i = 0; i < 3; ++i) host.ExpectNoReply(Stat(std::to_string(i), R"("x.zip")"));
+  EXPECT_EQ(host.Finish(), 1);
+  EXPECT_EQ(Targets(proxy.Requests()),
+            (std::vector<std::string>{kStatPrefix + "val1=0&val2=.zip&val3=&val4=",
+                                      kStatPrefix + "val1=1&val2=.zip&val3=&val4=",
+                                      kStatPrefix + "val1=2&val2=.zip&val3=&val4="}));
+}
+
 TEST_F(StatisticsTest, AStalledEndpointDelaysExitByTenSecondsAtMost) {
   HttpProxy proxy(HttpProxy::Mode::kStall);
   Host host(tree_, {proxy.EnvironmentEntry()});
