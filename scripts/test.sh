@@ -3,7 +3,7 @@
 # plain build and in a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer, then the Debian package (built, installed,
 # checked and removed), the host under real Chromium and Firefox, and the
-# Windows build under Wine.
+# Windows build under Wine; last, each fuzz target for 20 s.
 # --quick runs only the first build's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,3 +20,4 @@ bash scripts/build.sh build-sanitize -DZQ_WERROR=ON -DZQ_SANITIZE=ON -DCMAKE_BUI
 bash scripts/package.sh --verify
 bash scripts/test-browsers.sh
 bash scripts/test-windows.sh
+bash scripts/fuzz.sh 20
