@@ -1,6 +1,7 @@
 #include "host/request_text.h"
 
 #include "base/utf16.h"
+#include "peerid/hex_codec.h"
 
 namespace zq {
 namespace {
@@ -12,17 +13,8 @@ long EscapedUnit(std::string_view text, size_t at) {
   if (at + kEscapeLength > text.size() || text[at] != '\\' || text[at + 1] != 'u') return -1;
   long unit = 0;
   for (size_t k = at + 2; k < at + kEscapeLength; ++k) {
-    const char c = text[k];
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return -1;
-    }
+    const int digit = HexDigitValue(text[k]);
+    if (digit < 0) return -1;
     unit = unit * 16 + digit;
   }
   return unit;
