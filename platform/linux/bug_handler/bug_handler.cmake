@@ -39,6 +39,7 @@ target_include_directories(zq_ext_chrome_setup PRIVATE ${CMAKE_SOURCE_DIR})
 # Sets up the library as the host does, then crashes as told.
 add_executable(zq_crash_victim
   tests/crash/crash_victim.cc
+  platform/bug_handler_library.cc
   platform/linux/crash_reporter_linux.cc
   platform/linux/read_link.cc
 )
@@ -51,6 +52,7 @@ add_executable(zq_crash_tests
   platform/linux/bug_handler/fixed_text.cc
   platform/linux/bug_handler/report_name.cc
   platform/linux/bug_handler/report_name_test.cc
+  platform/bug_handler_library.cc
   platform/linux/crash_reporter_linux.cc
   platform/linux/crash_reporter_linux_test.cc
   platform/linux/read_link.cc
