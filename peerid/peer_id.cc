@@ -50,21 +50,22 @@ std::string StorePath(Platform& platform) {
   return folder.empty() ? folder : folder + kStoreName;
 }
 
+// Empty, naming no file, when the system folder is unknown.
 std::string SystemStorePath(Platform& platform) {
-  return platform.folders.SystemRoot() + "/etc/quorrel" + kStoreName;
+  const std::string folder = platform.folders.SystemFolder();
+  return folder.empty() ? folder : folder + kStoreName;
 }
 
-// Makes each missing folder of `relative` (which starts with "/") below
-// `root`, which must exist (empty for "/"). True when the last one is there.
-bool MakeFolderChain(Platform& platform, const std::string& root, std::string_view relative) {
-  std::string path = root;
-  while (!relative.empty()) {
-    const size_t next = relative.find('/', 1);
-    path += relative.substr(0, next);
-    relative.remove_prefix(next == std::string_view::npos ? relative.size() : next);
-    if (!platform.folder_maker.IsFolder(path) && !platform.folder_maker.MakeFolder(path).ok()) return false;
+// Makes each missing folder of the absolute `path`, outermost first. Only
+// "/" separates the steps, so a Windows root such as "C:\ProgramData" is a
+// single step, and one that exists is left alone. True when the last one is
+// there.
+bool MakeFolderChain(Platform& platform, const std::string& path) {
+  for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string folder = path.substr(0, end);
+    if (!platform.folder_maker.IsFolder(folder) && !platform.folder_maker.MakeFolder(folder).ok()) return false;
+    if (end == std::string::npos) return true;
   }
-  return true;
 }
 
 bool IsSuffix(const std::string& value) { return value.size() == kSuffixLength && value != kNoSuffix; }
@@ -194,14 +195,14 @@ std::string GetStoreFolder(Platform& platform, bool create) {
   // user a package gave it to); else the user's own data folder. Never a
   // folder, or a store, that another user could change: the ID would be
   // theirs to choose.
-  std::vector<std::pair<std::string, std::string>> candidates = {{platform.folders.SystemRoot(), "/var/lib" + chain}};
-  if (const std::optional<std::string> data = platform.folders.LocalAppDataLow()) {
-    candidates.push_back({"", *data + chain});
+  std::vector<std::string> candidates;
+  for (const std::optional<std::string>& base :
+       {platform.folders.CommonAppData(), platform.folders.LocalAppDataLow()}) {
+    if (base) candidates.push_back(*base + chain);
   }
-  for (const auto& [root, relative] : candidates) {
-    const std::string folder = root + relative;
+  for (const std::string& folder : candidates) {
     const std::string company = folder.substr(0, folder.size() - kProduct.size());
-    if (!(create ? MakeFolderChain(platform, root, relative) : folders.IsFolder(folder))) continue;
+    if (!(create ? MakeFolderChain(platform, folder) : folders.IsFolder(folder))) continue;
     if (!folders.CanWriteIn(folder) || folders.OthersCanChange(company) || folders.OthersCanChange(folder) ||
         folders.OthersCanChange(folder + kStoreName)) {
       continue;

@@ -123,6 +123,28 @@ TEST_F(PeerIdTest, StoreFolderFallsBackToTheUsersDataFolder) {
   EXPECT_TRUE(no_home.files.contents().empty()) << "no store written anywhere";
 }
 
+// Windows roots hold backslashes: the chain below them is joined with "/",
+// which the Win32 file functions take as well.
+TEST(PeerIdStoreTest, WindowsFolders) {
+  const std::string store = "C:\\ProgramData/Quorrel Network/DoravadeDev/pub_store.dat";
+  const std::string system_store = "C:\\windows\\system32/pub_store.dat";
+  MemoryPlatform memory;
+  memory.folders.common_app_data = "C:\\ProgramData";
+  memory.folders.system_folder = "C:\\windows\\system32";
+  memory.files.AddFolder("C:\\ProgramData");
+  memory.files.contents()[system_store] = "[peerid]\nrand=Q2X\n";
+
+  EXPECT_EQ(GetStoreFolder(memory.platform, true), "C:\\ProgramData/Quorrel Network/DoravadeDev");
+  EXPECT_TRUE(memory.files.HasFolder("C:\\ProgramData/Quorrel Network"));
+  EXPECT_EQ(GetPeerIdSuffix(memory.platform, ""), "Q2X") << "read from the system folder's store";
+  EXPECT_EQ(GeneratePeerId(memory.platform).substr(12), "Q2X1");
+  EXPECT_TRUE(ReadProfileString(memory.files, store, "peerid", "computer")) << "the record lands in ProgramData";
+
+  MemoryPlatform no_common;
+  no_common.folders.no_common_app_data = true;
+  EXPECT_EQ(GetStoreFolder(no_common.platform, true), "/home/user/.local/share/Quorrel Network/DoravadeDev");
+}
+
 TEST_F(PeerIdTest, Suffix) {
   struct {
     const char* name;

@@ -22,6 +22,15 @@ class KnownFolders {
 
   // Prefix of every machine-wide location: $QUORREL_SYSROOT, empty for "/".
   virtual std::string SystemRoot() = 0;
+
+  // The machine-wide application-data folder: SystemRoot() + "/var/lib",
+  // which may not exist yet. nullopt when the platform has none that can be
+  // trusted.
+  virtual std::optional<std::string> CommonAppData() = 0;
+
+  // The folder of system-wide settings that only an administrator writes:
+  // SystemRoot() + "/etc/quorrel". Empty when it cannot be learned.
+  virtual std::string SystemFolder() = 0;
 };
 
 }  // namespace zq

@@ -27,4 +27,8 @@ std::string LinuxKnownFolders::TempFolder() {
 
 std::string LinuxKnownFolders::SystemRoot() { return Variable("QUORREL_SYSROOT"); }
 
+std::optional<std::string> LinuxKnownFolders::CommonAppData() { return SystemRoot() + "/var/lib"; }
+
+std::string LinuxKnownFolders::SystemFolder() { return SystemRoot() + "/etc/quorrel"; }
+
 }  // namespace zq

@@ -10,6 +10,8 @@ class LinuxKnownFolders : public KnownFolders {
   std::optional<std::string> LocalAppDataLow() override;
   std::string TempFolder() override;
   std::string SystemRoot() override;
+  std::optional<std::string> CommonAppData() override;
+  std::string SystemFolder() override;
 };
 
 }  // namespace zq

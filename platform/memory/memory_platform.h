@@ -41,10 +41,20 @@ class MemoryKnownFolders : public KnownFolders {
   std::optional<std::string> LocalAppDataLow() override { return app_data; }
   std::string TempFolder() override { return temp; }
   std::string SystemRoot() override { return system_root; }
+  std::optional<std::string> CommonAppData() override {
+    if (no_common_app_data) return std::nullopt;
+    return common_app_data.empty() ? system_root + "/var/lib" : common_app_data;
+  }
+  std::string SystemFolder() override { return system_folder.empty() ? system_root + "/etc/quorrel" : system_folder; }
 
   std::optional<std::string> app_data = "/home/user/.local/share";
   std::string temp = "/tmp";
   std::string system_root;
+  // When set, these stand in for the folders under `system_root`, as on
+  // Windows.
+  std::string common_app_data;
+  std::string system_folder;
+  bool no_common_app_data = false;
 };
 
 class MemoryKeyState : public KeyState {
