@@ -28,7 +28,7 @@ zq_layer(zq_base SOURCES
 # The portable part of the platform layer: the interfaces' helpers.
 set(ZQ_PLATFORM_PORTABLE_SOURCES
   platform/bug_handler_library.cc
-  platform/message_loop.cc
+  platform/loop_main_window.cc
   platform/profile_cache.cc
   platform/profile_text.cc
 )

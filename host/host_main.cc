@@ -7,17 +7,17 @@
 #include "host/main_frame.h"
 #include "platform/browser_channel.h"
 #include "platform/crash_reporter.h"
-#include "platform/message_loop.h"
+#include "platform/main_window.h"
 #include "platform/platform.h"
 
 namespace zq {
 namespace {
 
-int RunStep(HostContext& host, BrowserChannel channel) {
-  MessageLoop loop;
-  CMainFrame frame(host, channel, loop);  // loads the host settings
-  if (!frame.CreateHidden()) return 0;    // the conversation runs in here
-  return loop.Run();                      // handles the close the view posted
+int RunStep(HostContext& host, SystemPlatform& system, BrowserChannel channel) {
+  const std::unique_ptr<MainWindow> window = system.MakeMainWindow();
+  CMainFrame frame(host, channel, *window);  // loads the host settings
+  if (!frame.CreateHidden()) return 0;       // the conversation runs in here
+  return window->Run();                      // handles the close the view posted
 }
 
 }  // namespace
@@ -31,7 +31,9 @@ int HostMain() {
   // Kept to the end: its handlers live in the library it loaded.
   const std::unique_ptr<CrashReporter> crash_reporter = LoadCrashReporter();
   SetUpCrashReporter(host.platform, *crash_reporter, host.peer_ids);
-  return RunStep(host, pipes->channel());
+  // COM for the main thread, undone after the main window is gone.
+  const std::unique_ptr<MainThreadScope> main_thread = system->SetUpMainThread();
+  return RunStep(host, *system, pipes->channel());
 }
 
 }  // namespace zq

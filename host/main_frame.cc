@@ -11,7 +11,7 @@ namespace zq {
 CZQExtChromeView::CZQExtChromeView(HostContext& host, BrowserChannel channel)
     : channel_(channel), settings_(host.platform), commands_{host, settings_} {}
 
-bool CZQExtChromeView::Create(CMainFrame& parent) {
+bool CZQExtChromeView::OnCreate(CMainFrame& parent) {
   std::thread reader;
   try {
     reader = std::thread(ReaderThreadProc, channel_, std::ref(commands_));
@@ -23,27 +23,18 @@ bool CZQExtChromeView::Create(CMainFrame& parent) {
   return true;
 }
 
-CMainFrame::CMainFrame(HostContext& host, BrowserChannel channel, MessageLoop& loop)
-    : loop_(loop), view_(host, channel) {}
+CMainFrame::CMainFrame(HostContext& host, BrowserChannel channel, MainWindow& window)
+    : window_(window), view_(host, channel) {}
 
 bool CMainFrame::CreateHidden() {
-  created_ = view_.Create(*this);
-  return created_;
+  return window_.Create({[this] { return view_.OnCreate(*this); }, [this] { OnDestroy(); }});
 }
 
-void CMainFrame::PostClose() {
-  loop_.Post([this] { OnClose(); });
-}
-
-void CMainFrame::OnClose() {
-  if (!created_) return;
-  created_ = false;
-  OnDestroy();
-}
+void CMainFrame::PostClose() { window_.PostClose(); }
 
 void CMainFrame::OnDestroy() {
   // A top-level window ends the loop when it goes.
-  loop_.PostQuit(1);
+  window_.PostQuit(1);
 }
 
 }  // namespace zq

@@ -6,7 +6,7 @@
 
 #include "host/host_context.h"
 #include "platform/browser_channel.h"
-#include "platform/message_loop.h"
+#include "platform/main_window.h"
 #include "policy/host_settings.h"
 
 namespace zq {
@@ -18,9 +18,9 @@ class CZQExtChromeView {
   // Constructs the host settings, which load their switches.
   CZQExtChromeView(HostContext& host, BrowserChannel channel);
 
-  // Starts the reader thread, waits for it to end, then asks `parent` to
-  // close. False when the thread cannot be started.
-  bool Create(CMainFrame& parent);
+  // The view's creation: starts the reader thread, waits for it to end, then
+  // asks `parent` to close. False when the thread cannot be started.
+  bool OnCreate(CMainFrame& parent);
 
  private:
   BrowserChannel channel_;
@@ -28,24 +28,24 @@ class CZQExtChromeView {
   CommandContext commands_;
 };
 
+// Main thread only.
 class CMainFrame {
  public:
-  CMainFrame(HostContext& host, BrowserChannel channel, MessageLoop& loop);
+  // Builds the view and its settings; no window exists yet.
+  CMainFrame(HostContext& host, BrowserChannel channel, MainWindow& window);
 
   // Creates the window hidden; returns only after the conversation is over.
   // False when the window cannot be created.
   bool CreateHidden();
 
-  // Thread-safe: posts the close request to the message loop.
+  // Posts the close request to the main window.
   void PostClose();
 
  private:
-  void OnClose();
   void OnDestroy();
 
-  MessageLoop& loop_;
+  MainWindow& window_;
   CZQExtChromeView view_;
-  bool created_ = false;
 };
 
 }  // namespace zq

@@ -1,8 +1,32 @@
-#include "platform/message_loop.h"
+#include "platform/loop_main_window.h"
+
+#include <utility>
 
 namespace zq {
 
-void MessageLoop::Post(Message message) {
+bool LoopMainWindow::Create(Handlers handlers) {
+  handlers_ = std::move(handlers);
+  created_ = handlers_.on_view_create();
+  return created_;
+}
+
+void LoopMainWindow::PostClose() {
+  Post([this] {
+    // A close that comes twice destroys once.
+    if (!created_) return;
+    created_ = false;
+    if (handlers_.on_destroy) handlers_.on_destroy();
+  });
+}
+
+void LoopMainWindow::PostQuit(int exit_code) {
+  Post([this, exit_code] {
+    quit_ = true;
+    exit_code_ = exit_code;
+  });
+}
+
+void LoopMainWindow::Post(Message message) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(std::move(message));
@@ -10,14 +34,7 @@ void MessageLoop::Post(Message message) {
   posted_.notify_one();
 }
 
-void MessageLoop::PostQuit(int exit_code) {
-  Post([this, exit_code] {
-    quit_ = true;
-    exit_code_ = exit_code;
-  });
-}
-
-int MessageLoop::Run() {
+int LoopMainWindow::Run() {
   while (!quit_) {
     Message message;
     {

@@ -13,6 +13,7 @@
 #include "platform/key_state.h"
 #include "platform/known_folders.h"
 #include "platform/launcher.h"
+#include "platform/main_window.h"
 #include "platform/process_info.h"
 #include "platform/random_source.h"
 #include "platform/registry.h"
@@ -41,6 +42,15 @@ class SystemPlatform {
  public:
   virtual ~SystemPlatform() = default;
   virtual Platform& platform() = 0;
+
+  // Readies the calling thread, the main one, for COM and windows until the
+  // returned object goes: a single-threaded apartment on Windows, nothing
+  // elsewhere. Whether that worked is not examined.
+  virtual std::unique_ptr<MainThreadScope> SetUpMainThread() = 0;
+
+  // The hidden main window of this platform; no window exists before its
+  // Create.
+  virtual std::unique_ptr<MainWindow> MakeMainWindow() = 0;
 };
 
 // Built by the platform layer the executable is linked with.

@@ -9,6 +9,7 @@
 #include "platform/linux/process_info_linux.h"
 #include "platform/linux/random_source_linux.h"
 #include "platform/linux/system_info_linux.h"
+#include "platform/loop_main_window.h"
 #include "platform/platform.h"
 
 namespace zq {
@@ -17,6 +18,8 @@ namespace {
 class LinuxPlatform : public SystemPlatform {
  public:
   Platform& platform() override { return platform_; }
+  std::unique_ptr<MainThreadScope> SetUpMainThread() override { return std::make_unique<MainThreadScope>(); }
+  std::unique_ptr<MainWindow> MakeMainWindow() override { return std::make_unique<LoopMainWindow>(); }
 
  private:
   LinuxFiles files_;
