@@ -4,18 +4,25 @@
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include "platform/win/folder_maker_win.h"
 #include "platform/win/win_text.h"
 
 namespace zq {
 
-std::optional<std::string> WinKnownFolders::LocalAppDataLow() {
+namespace {
+
+std::optional<std::string> KnownFolder(REFKNOWNFOLDERID id, DWORD flags) {
   wchar_t* path = nullptr;
-  const HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppDataLow, 0, nullptr, &path);
+  const HRESULT result = SHGetKnownFolderPath(id, flags, nullptr, &path);
   std::optional<std::string> folder;
   if (SUCCEEDED(result) && path != nullptr && path[0] != L'\0') folder = Utf8FromWide(path);
   CoTaskMemFree(path);
   return folder;
 }
+
+}  // namespace
+
+std::optional<std::string> WinKnownFolders::LocalAppDataLow() { return KnownFolder(FOLDERID_LocalAppDataLow, 0); }
 
 std::string WinKnownFolders::TempFolder() {
   wchar_t path[MAX_PATH + 1];
@@ -30,6 +37,23 @@ std::string WinKnownFolders::SystemRoot() {
   const DWORD length = GetEnvironmentVariableW(L"QUORREL_SYSROOT", value, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return "";
   return Utf8FromWide(std::wstring(value, length));
+}
+
+std::optional<std::string> WinKnownFolders::CommonAppData() {
+  if (std::optional<std::string> folder = KnownFolder(FOLDERID_ProgramData, KF_FLAG_CREATE)) return folder;
+  // Where the shell gives none, a temporary folder stands in; one that other
+  // users can change would let them choose this machine's ID.
+  static constexpr char kFallback[] = "c:\\windows\\temp";
+  WinFolderMaker folders;
+  if (folders.IsFolder(kFallback) && !folders.OthersCanChange(kFallback)) return kFallback;
+  return std::nullopt;
+}
+
+std::string WinKnownFolders::SystemFolder() {
+  wchar_t path[MAX_PATH];
+  const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return "";
+  return Utf8FromWide(std::wstring(path, length));
 }
 
 }  // namespace zq

@@ -15,6 +15,11 @@ class WinKnownFolders : public KnownFolders {
   // GetTempPathW, without its trailing separator.
   std::string TempFolder() override;
   std::string SystemRoot() override;
+  // FOLDERID_ProgramData, created if missing; else C:\Windows\Temp while
+  // no other user can change it; else nullopt.
+  std::optional<std::string> CommonAppData() override;
+  // GetSystemDirectoryW.
+  std::string SystemFolder() override;
 };
 
 }  // namespace zq

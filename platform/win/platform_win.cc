@@ -7,6 +7,7 @@
 #include "platform/win/key_state_win.h"
 #include "platform/win/known_folders_win.h"
 #include "platform/win/launcher_win.h"
+#include "platform/win/main_window_win.h"
 #include "platform/win/process_info_win.h"
 #include "platform/win/random_source_win.h"
 #include "platform/win/system_info_win.h"
@@ -17,6 +18,8 @@ namespace {
 class WinPlatform : public SystemPlatform {
  public:
   Platform& platform() override { return platform_; }
+  std::unique_ptr<MainThreadScope> SetUpMainThread() override { return std::make_unique<ComApartmentScope>(); }
+  std::unique_ptr<MainWindow> MakeMainWindow() override { return std::make_unique<WinMainWindow>(); }
 
  private:
   WinFiles files_;
