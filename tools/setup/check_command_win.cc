@@ -44,7 +44,7 @@ bool Checker::CheckBrowser(const Browser& browser) {
   findings_.Heading(std::string(browser.label) + " (" + browser.name + ")");
   std::vector<Hit> hits;
   std::string looked;
-  for (const RegistryView view : kLookupOrder) {
+  for (const RegistryView view : LookupOrder()) {
     for (const char* const* vendor = browser.registry_lookup; *vendor != nullptr; ++vendor) {
       const std::string name = RegistrationName(view, *vendor);
       const Registration registration = ReadRegistration(view, *vendor);

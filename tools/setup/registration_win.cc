@@ -60,7 +60,18 @@ bool IsEmpty(RegistryView view, const std::wstring& path) {
          subkeys == 0 && values == 0;
 }
 
+// A 32-bit program on 64-bit Windows, whose HKLM\SOFTWARE is redirected.
+bool OnWow64() {
+  BOOL wow64 = FALSE;
+  return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
 }  // namespace
+
+std::vector<RegistryView> LookupOrder() {
+  if (!OnWow64()) return {RegistryView::kUser, RegistryView::kMachine32};
+  return {RegistryView::kUser, RegistryView::kMachine32, RegistryView::kMachine64};
+}
 
 std::string RegistrationKey(const std::string& vendor) {
   return "SOFTWARE\\" + vendor + "\\NativeMessagingHosts\\" + kHostName;
@@ -71,7 +82,8 @@ std::string RegistrationName(RegistryView view, const std::string& vendor) {
     case RegistryView::kUser:
       return "HKCU\\" + RegistrationKey(vendor);
     case RegistryView::kMachine32:
-      return "HKLM\\SOFTWARE\\WOW6432Node\\" + RegistrationKey(vendor).substr(9);
+      return OnWow64() ? "HKLM\\SOFTWARE\\WOW6432Node\\" + RegistrationKey(vendor).substr(9)
+                       : "HKLM\\" + RegistrationKey(vendor);
     case RegistryView::kMachine64:
       return "HKLM\\" + RegistrationKey(vendor) + " (64-bit view)";
   }
@@ -126,7 +138,7 @@ bool RemoveRegistration(RegistryView view, const std::string& vendor, std::strin
 
 std::vector<std::pair<std::string, std::string>> AllRegistrations(const std::vector<std::string>& vendors) {
   std::vector<std::pair<std::string, std::string>> found;
-  for (const RegistryView view : kLookupOrder) {
+  for (const RegistryView view : LookupOrder()) {
     for (const std::string& vendor : vendors) {
       const Registration registration = ReadRegistration(view, vendor);
       if (registration.manifest) found.push_back({RegistrationName(view, vendor), *registration.manifest});

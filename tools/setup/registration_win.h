@@ -17,9 +17,9 @@ namespace zq {
 enum class RegistryView { kUser, kMachine32, kMachine64 };
 
 // Where browsers look, in their order: the user's key first, then the
-// machine's 32-bit view, then its 64-bit view. The first key found wins.
-inline constexpr RegistryView kLookupOrder[] = {RegistryView::kUser, RegistryView::kMachine32,
-                                                RegistryView::kMachine64};
+// machine's 32-bit view, then its 64-bit view, which 32-bit Windows does not
+// have. The first key found wins.
+std::vector<RegistryView> LookupOrder();
 
 // The view install writes: HKCU, or HKLM's 32-bit view with --system.
 inline RegistryView WrittenView(bool system) { return system ? RegistryView::kMachine32 : RegistryView::kUser; }
