@@ -4,19 +4,16 @@
 // leaving nothing of ours and everything that is not.
 
 #include <windows.h>
-#include <json/json.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/setup/manifest_json.h"
 #include "tests/win/win_host.h"
 
 namespace zq {
 namespace {
 
-constexpr char kChromeId[] = "abcdefghijklmnopabcdefghijklmnop";
-constexpr char kFirefoxId[] = "zq@quorrel.example";
 const wchar_t kHostKey[] = L"NativeMessagingHosts\\com.quorrel.zq_ext_chrome";
 // Every vendor key a browser in the table reads.
 const wchar_t* const kVendors[] = {L"Google\\Chrome", L"Chromium", L"Microsoft\\Edge", L"Mozilla"};
@@ -124,14 +121,6 @@ void DeleteTree(const Place& place, const std::wstring& parent, const wchar_t* c
   if (key == nullptr) return;
   RegDeleteTreeW(key, child);
   RegCloseKey(key);
-}
-
-Json::Value ParseJson(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) << text;
-  return value;
 }
 
 // A copy of the host in a folder of its own, where install writes the
