@@ -277,5 +277,30 @@ TEST_F(SetupTest, CheckFailsOnBrokenRegistrations) {
   }
 }
 
+// Another program's registration of the same host name, naming a manifest
+// the setup program did not write, is neither replaced nor removed.
+TEST_F(SetupTest, LeavesForeignRegistrationsAlone) {
+  const std::string foreign = folder_ + "\\foreign.json";
+  const std::string text = "{\"name\": \"com.quorrel.zq_ext_chrome\", \"description\": \"other\", \"path\": \"x.exe\", "
+                           "\"type\": \"stdio\", \"allowed_extensions\": [\"a@b.c\"]}";
+  WriteWhole(foreign, text);
+  SetDefaultValue(kUser, KeyPath(kUser, L"Mozilla"), foreign);
+
+  const SetupRun install = RunSetup(Install());
+  EXPECT_EQ(install.status, 1u) << install.output;
+  EXPECT_TRUE(HasLine(install.output, "Firefox: HKCU\\SOFTWARE\\Mozilla\\NativeMessagingHosts\\com.quorrel.zq_ext_chrome "
+                                      "names " + foreign + ", which zq_ext_chrome_setup did not write"))
+      << install.output;
+  // All or nothing: the other browsers were not registered either.
+  EXPECT_FALSE(KeyExists(kUser, KeyPath(kUser, L"Google\\Chrome")));
+  EXPECT_FALSE(ReadWhole(Manifest("chromium")));
+
+  const SetupRun uninstall = RunSetup({"uninstall"});
+  EXPECT_EQ(uninstall.status, 0u) << uninstall.output;
+  EXPECT_EQ(DefaultValue(kUser, KeyPath(kUser, L"Mozilla")), foreign);
+  EXPECT_EQ(ReadWhole(foreign), text);
+  DeleteFileW(Wide(foreign).c_str());
+}
+
 }  // namespace
 }  // namespace zq
