@@ -17,14 +17,6 @@
 namespace zq {
 namespace {
 
-Json::Value ParseJson(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  EXPECT_TRUE(reader->parse(text.data(), text.data() + text.size(), &value, nullptr)) << text;
-  return value;
-}
-
 class InstallTest : public testing::Test {
  protected:
   std::vector<std::string> InstallArguments(std::vector<std::string> more = {}) const {

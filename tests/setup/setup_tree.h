@@ -10,12 +10,10 @@
 
 #include "tests/crash/child_process.h"
 #include "tests/e2e/host_process.h"
+#include "tests/setup/manifest_json.h"
 
 namespace zq {
 
-inline constexpr char kChromeId[] = "abcdefghijklmnopabcdefghijklmnop";
-inline constexpr char kOtherChromeId[] = "ponmlkjihgfedcbaponmlkjihgfedcba";
-inline constexpr char kFirefoxId[] = "zq@quorrel.example";
 inline constexpr char kManifestName[] = "com.quorrel.zq_ext_chrome.json";
 
 class SetupTree {

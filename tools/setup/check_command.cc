@@ -15,7 +15,8 @@
 #include "base/utf16.h"
 #include "platform/platform.h"
 #include "policy/bho_folder.h"
-#include "tools/setup/browsers.h"
+#include "tools/setup/browser_folders.h"
+#include "tools/setup/check_findings.h"
 #include "tools/setup/host_probe.h"
 #include "tools/setup/manifest.h"
 #include "tools/setup/manifest_files.h"
@@ -26,33 +27,7 @@
 namespace zq {
 namespace {
 
-constexpr char kUsage[] = "check [--browser NAME]...";
 constexpr int kAnswerTimeoutMs = 5000;
-
-enum class Level { kOk, kNote, kWarning, kFailure };
-
-class Findings {
- public:
-  Findings() {
-    const char* term = std::getenv("TERM");
-    colour_ = isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr && term && std::strcmp(term, "dumb") != 0;
-  }
-
-  void Heading(const std::string& text) { std::cout << text << "\n"; }
-  void Add(Level level, const std::string& text) {
-    static const char* const kTags[] = {"ok  ", "note", "warn", "FAIL"};
-    static const char* const kColours[] = {"\033[32m", "", "\033[33m", "\033[1;31m"};
-    const int index = static_cast<int>(level);
-    const bool paint = colour_ && *kColours[index] != '\0';
-    std::cout << "  " << (paint ? kColours[index] : "") << kTags[index] << (paint ? "\033[0m" : "") << "  " << text
-              << "\n";
-  }
-
- private:
-  bool colour_ = false;
-};
-
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 bool Exists(const std::string& path) {
   struct stat status;
@@ -182,23 +157,7 @@ bool Checker::CheckManifest(const Browser& browser, const Candidate& candidate) 
     return false;
   }
   findings_.Add(Level::kOk, std::string(candidate.scope) + " manifest " + file + " is valid JSON");
-  bool ok = true;
-  if (review.name == kHostName) {
-    findings_.Add(Level::kOk, "its name " + Quoted(review.name) + " matches the file name");
-  } else {
-    findings_.Add(Level::kFailure, "its name is " + (review.name.empty() ? "missing" : Quoted(review.name)) +
-                                       "; the file name asks for " + Quoted(kHostName));
-    ok = false;
-  }
-  if (review.type != "stdio") {
-    findings_.Add(Level::kFailure, "its type is " + (review.type.empty() ? "missing" : Quoted(review.type)) +
-                                       ", not \"stdio\"");
-    ok = false;
-  }
-  if (review.description.empty()) {
-    findings_.Add(Level::kFailure, "its description is missing or empty, which Chromium refuses");
-    ok = false;
-  }
+  bool ok = ReportManifestFields(findings_, browser.family, review, "the file name");
   bool host_ok = false;
   if (review.path.empty()) {
     findings_.Add(Level::kFailure, "it names no host (\"path\")");
@@ -215,37 +174,9 @@ bool Checker::CheckManifest(const Browser& browser, const Candidate& candidate) 
       host_ok = true;
     }
   }
-  const char* list = browser.family == BrowserFamily::kChromium ? "allowed_origins" : "allowed_extensions";
-  if (!review.has_allow_list) {
-    findings_.Add(Level::kFailure, std::string("it has no \"") + list + "\" list");
-    ok = false;
-  } else {
-    for (const std::string& entry : review.bad_entries) {
-      findings_.Add(Level::kFailure, std::string("\"") + list + "\" holds " + Quoted(entry) + ", which is not " +
-                                         (browser.family == BrowserFamily::kChromium
-                                              ? "chrome-extension://ID/ (one such entry makes the browser refuse "
-                                                "the whole manifest)"
-                                              : "an add-on ID"));
-    }
-    if (review.ids.empty()) {
-      findings_.Add(Level::kFailure, std::string("\"") + list + "\" allows no extension");
-    } else {
-      std::string ids;
-      for (const std::string& id : review.ids) ids += (ids.empty() ? "" : ", ") + id;
-      findings_.Add(review.bad_entries.empty() ? Level::kOk : Level::kNote,
-                    std::string(browser.family == BrowserFamily::kChromium ? "allowed extensions: "
-                                                                           : "allowed add-ons: ") +
-                        ids);
-    }
-    ok = ok && review.bad_entries.empty() && !review.ids.empty();
-  }
   if (!host_ok) return false;
   const HostAnswer answer = Ask(browser, file, review.path, review.ids);
-  if (answer.answered) {
-    findings_.Add(Level::kOk, "the host answered \"GetQuorrelInfo\": version " + answer.detail);
-  } else {
-    findings_.Add(Level::kFailure, "the host did not answer \"GetQuorrelInfo\": " + answer.detail);
-  }
+  ReportHostAnswer(findings_, answer);
   return ok && answer.answered;
 }
 
@@ -253,13 +184,7 @@ HostAnswer Checker::Ask(const Browser& browser, const std::string& file, const s
                         const std::vector<std::string>& ids) {
   const auto known = answers_.find(host);
   if (known != answers_.end()) return known->second;
-  // The arguments the browser passes: the caller's origin, or the manifest
-  // and the add-on ID.
-  const std::string id = ids.empty() ? "" : ids.front();
-  const std::vector<std::string> arguments =
-      browser.family == BrowserFamily::kChromium ? std::vector<std::string>{"chrome-extension://" + id + "/"}
-                                                 : std::vector<std::string>{file, id};
-  return answers_[host] = AskHost(host, arguments, kAnswerTimeoutMs);
+  return answers_[host] = AskHost(host, BrowserArguments(browser.family, file, ids), kAnswerTimeoutMs);
 }
 
 // What the host shares with the download manager, and its crash reports.
@@ -311,9 +236,11 @@ void CheckShared(Findings& findings) {
 }  // namespace
 
 int RunCheckCommand(const std::vector<std::string>& arguments) {
-  const std::optional<SetupOptions> options = ParseSetupOptions(arguments, kBrowserOption, kUsage);
+  const std::optional<SetupOptions> options = ParseSetupOptions(arguments, kBrowserOption, kCheckUsage);
   if (!options) return kUsageError;
-  Findings findings;
+  const char* term = std::getenv("TERM");
+  Findings findings(isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr && term &&
+                    std::strcmp(term, "dumb") != 0);
   Checker checker(findings);
   std::string working;
   const bool named = !options->browsers.empty();

@@ -16,6 +16,10 @@ namespace zq {
 // manager's agent and the newest crash report. Returns 0 when at least one
 // browser has a manifest it accepts whose host answers, 2 for bad usage,
 // else 1. A missing BHO folder or agent is only a warning.
+// On Windows (check_command_win.cc) it checks every browser, or those named:
+// the registry keys in the browser's lookup order (noting a per-user key that
+// hides a machine-wide one), the manifest the first names, and its host; it
+// returns 0 only when every browser checked works.
 int RunCheckCommand(const std::vector<std::string>& arguments);
 
 }  // namespace zq

@@ -2,24 +2,10 @@
 
 #include <json/json.h>
 
-#include <exception>
 #include <memory>
-
-#include "tools/frame_pipe.h"
 
 namespace zq {
 namespace {
-
-constexpr char kRequest[] = R"({"funcName":"GetQuorrelInfo"})";
-// How long a host that answered, or failed to, gets to exit once its input
-// is closed.
-constexpr int kExitWaitMs = 2000;
-
-std::string ExitText(int status) {
-  if (status < 0) return "it did not exit and was stopped";
-  if (status > 128) return "killed by signal " + std::to_string(status - 128);
-  return "exit status " + std::to_string(status);
-}
 
 std::string VersionIn(const std::string& payload) {
   Json::CharReaderBuilder builder;
@@ -36,39 +22,30 @@ std::string VersionIn(const std::string& payload) {
 
 }  // namespace
 
-HostAnswer AskHost(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms) {
+HostAnswer DescribeReply(HostReply reply, const std::string& payload, const std::string& exit_text, int timeout_ms) {
   HostAnswer answer;
-  const std::unique_ptr<HostPipe> pipe = HostPipe::Start(host, {}, arguments, "/dev/null");
-  if (!pipe) {
-    answer.detail = "the host could not be started";
-    return answer;
-  }
-  std::string payload;
-  HostPipe::ReadResult result = HostPipe::ReadResult::kEnd;
-  if (pipe->WriteFrame(kRequest)) result = pipe->ReadFrame(payload, timeout_ms);
-  pipe->CloseInput();
-  switch (result) {
-    case HostPipe::ReadResult::kFrame: {
+  switch (reply) {
+    case HostReply::kNotStarted:
+      answer.detail = "the host could not be started";
+      break;
+    case HostReply::kFrame: {
       const std::string version = VersionIn(payload);
       answer.answered = !version.empty();
       answer.detail = answer.answered ? version : "it answered something else: " + payload.substr(0, 80);
-      pipe->Wait(kExitWaitMs);
       break;
     }
-    case HostPipe::ReadResult::kEnd:
-      answer.detail = "it ended without answering (" + ExitText(pipe->Wait(kExitWaitMs)) + ")";
+    case HostReply::kEnd:
+      answer.detail = "it ended without answering (" + exit_text + ")";
       break;
-    case HostPipe::ReadResult::kTimeout:
+    case HostReply::kTimeout:
       answer.detail = "it did not answer within " + std::to_string(timeout_ms / 1000) + " s";
-      pipe->Wait(0);
       break;
-    case HostPipe::ReadResult::kCutShort:
-      answer.detail = "its answer was cut short (" + ExitText(pipe->Wait(kExitWaitMs)) + ")";
+    case HostReply::kCutShort:
+      answer.detail = "its answer was cut short (" + exit_text + ")";
       break;
-    case HostPipe::ReadResult::kTooLarge:
+    case HostReply::kTooLarge:
       // Text on the host's stdout reads as a length of gigabytes.
       answer.detail = "it wrote something that is not a frame";
-      pipe->Wait(0);
       break;
   }
   return answer;

@@ -11,32 +11,15 @@
 #include <optional>
 #include <sstream>
 
-#include "tools/setup/browsers.h"
+#include "tools/setup/browser_folders.h"
 #include "tools/setup/manifest.h"
 #include "tools/setup/manifest_files.h"
 #include "tools/setup/setup_environment.h"
+#include "tools/setup/setup_messages.h"
 #include "tools/setup/setup_options.h"
 
 namespace zq {
 namespace {
-
-constexpr char kInstallUsage[] =
-    "install [--system] [--host PATH] [--chrome-extension ID]... [--firefox-addon ID]... [--browser NAME]...";
-constexpr char kUninstallUsage[] = "uninstall [--system] [--browser NAME]...";
-
-// Lines for people: progress on stdout, problems on stderr.
-class Messages {
- public:
-  void Say(const std::string& line) { lines_.push_back({false, line}); }
-  void Complain(const std::string& line) { lines_.push_back({true, line}); }
-  void Print() const {
-    for (const auto& [error, line] : lines_) (error ? std::cerr : std::cout) << line << "\n";
-  }
-  bool empty() const { return lines_.empty(); }
-
- private:
-  std::vector<std::pair<bool, std::string>> lines_;
-};
 
 std::optional<ManifestLocation> Where(const Browser& browser, const SetupEnvironment& environment, bool system) {
   if (system) return SystemLocation(browser, environment);
@@ -91,11 +74,6 @@ bool Exists(const std::string& path) {
   return lstat(path.c_str(), &status) == 0;
 }
 
-std::string IdOption(BrowserFamily family) {
-  return family == BrowserFamily::kChromium ? "Chromium extension ID (--chrome-extension ID)"
-                                            : "Firefox add-on ID (--firefox-addon ID)";
-}
-
 // The other browsers that read the same file, for "also read by ...".
 std::string SharedWith(const Browser& browser, const SetupEnvironment& environment, bool system,
                        const std::vector<const Browser*>& chosen) {
@@ -110,34 +88,17 @@ std::string SharedWith(const Browser& browser, const SetupEnvironment& environme
                                    " it too)";
 }
 
-std::vector<const Browser*> Chosen(const SetupOptions& options) {
-  if (!options.browsers.empty()) return options.browsers;
-  std::vector<const Browser*> all;
-  for (const Browser& browser : AllBrowsers()) all.push_back(&browser);
-  return all;
-}
-
 }  // namespace
 
 int RunInstallCommand(const std::vector<std::string>& arguments) {
-  std::optional<SetupOptions> parsed =
-      ParseSetupOptions(arguments, kBrowserOption | kSystemOption | kInstallOptions, kInstallUsage);
-  if (!parsed) return kUsageError;
-  SetupOptions& options = *parsed;
   const std::string program_folder = ProgramFolder();
-  const std::string host = options.host.empty() ? program_folder + "/zq_ext_chrome" : options.host;
-  if (!IsExecutableFile(host)) {
-    std::cerr << "zq_ext_chrome_setup: there is no executable host at " << host
-              << (options.host.empty() ? "; name it with --host PATH" : "") << "\n";
-    return kFailure;
-  }
-  const std::string defaults = program_folder + "/" + kDefaultsFileName;
-  if (!ApplyDefaultsFile(defaults, options)) return kFailure;
-  if (options.chrome_extensions.empty() && options.firefox_addons.empty()) {
-    std::cerr << "zq_ext_chrome_setup: no extension to allow: give --chrome-extension ID or --firefox-addon ID (" << defaults
-              << " names none)\n";
-    return kUsageError;
-  }
+  int status = kFailure;
+  std::optional<SetupOptions> prepared =
+      PrepareInstall(arguments, program_folder + "/zq_ext_chrome", IsExecutableFile, "executable ",
+                     program_folder + "/" + kDefaultsFileName, status);
+  if (!prepared) return status;
+  SetupOptions& options = *prepared;
+  const std::string& host = options.host;
   const SetupEnvironment environment = SetupEnvironment::FromProcess();
   if (!options.system && !(HomeIsSet(environment) && HomeIsOurs(environment))) return kFailure;
 
@@ -147,7 +108,7 @@ int RunInstallCommand(const std::vector<std::string>& arguments) {
   std::string not_found;
   bool failed = false;
   int ready = 0;  // manifests written or already in place
-  for (const Browser* browser : Chosen(options)) {
+  for (const Browser* browser : ChosenBrowsers(options)) {
     const std::string label = browser->label;
     const BrowserPresence presence = FindPresence(*browser, environment);
     // A browser that was asked for by name and cannot be set up fails the
@@ -258,7 +219,7 @@ int RunUninstallCommand(const std::vector<std::string>& arguments) {
   const SetupEnvironment environment = SetupEnvironment::FromProcess();
   if (!options->system && !HomeIsSet(environment)) return kFailure;
   const bool named = !options->browsers.empty();
-  const std::vector<const Browser*> chosen = Chosen(*options);
+  const std::vector<const Browser*> chosen = ChosenBrowsers(*options);
   Messages messages;
   std::vector<std::string> done;
   int status = kSuccess;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/setup/browsers.h"
+#include "tools/setup/browser_folders.h"
 
 namespace zq {
 

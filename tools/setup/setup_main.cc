@@ -1,6 +1,4 @@
-// zq_ext_chrome_setup COMMAND [ARGUMENTS...]: looks after the host's
-// installation. Each command lives in a file of its own and is listed in
-// kCommands. Exit status: the command's, or 2 for an unknown command.
+#include "tools/setup/setup_main.h"
 
 #include <iostream>
 #include <string>
@@ -22,7 +20,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {"install",
      "install [--system] [--host PATH] [--chrome-extension ID]... [--firefox-addon ID]... [--browser NAME]...\n"
-     "      writes the host's manifest where each browser found (or named) reads it, for this user or every user",
+     "      writes the host's manifests and registers them where each browser (found, or named) reads them, for this\n"
+     "      user or every user",
      RunInstallCommand},
     {"uninstall", "uninstall [--system] [--browser NAME]...\n      removes the manifests that install wrote",
      RunUninstallCommand},
@@ -36,17 +35,16 @@ int Usage() {
   return 2;
 }
 
-int SetupMain(int argc, char** argv) {
-  if (argc < 2) return Usage();
-  const std::string name = argv[1];
+}  // namespace
+
+int SetupMain(const std::vector<std::string>& arguments) {
+  if (arguments.empty()) return Usage();
+  const std::string& name = arguments.front();
   for (const Command& command : kCommands) {
-    if (name == command.name) return command.run(std::vector<std::string>(argv + 2, argv + argc));
+    if (name == command.name) return command.run(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
   }
   std::cerr << "zq_ext_chrome_setup: no command \"" << name << "\"\n";
   return Usage();
 }
 
-}  // namespace
 }  // namespace zq
-
-int main(int argc, char** argv) { return zq::SetupMain(argc, argv); }

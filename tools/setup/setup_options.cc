@@ -1,6 +1,7 @@
 #include "tools/setup/setup_options.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -61,7 +62,9 @@ std::optional<SetupOptions> ParseSetupOptions(const std::vector<std::string>& ar
       if (browser == nullptr) return fail("no browser \"" + value + "\"; the browsers are " + BrowserNames());
       AddOnce(options.browsers, browser);
     } else if (option == "--host") {
-      if (value.empty() || value.front() != '/') return fail("--host needs an absolute path, not \"" + value + "\"");
+      if (!std::filesystem::u8path(value).is_absolute()) {
+        return fail("--host needs an absolute path, not \"" + value + "\"");
+      }
       if (!options.host.empty() && options.host != value) return fail("--host given twice");
       options.host = value;
     } else {
@@ -72,8 +75,45 @@ std::optional<SetupOptions> ParseSetupOptions(const std::vector<std::string>& ar
   return options;
 }
 
+std::optional<SetupOptions> PrepareInstall(const std::vector<std::string>& arguments, const std::string& default_host,
+                                           bool (*is_host)(const std::string& path), const char* host_kind,
+                                           const std::string& defaults_path, int& status) {
+  status = kUsageError;
+  std::optional<SetupOptions> options =
+      ParseSetupOptions(arguments, kBrowserOption | kSystemOption | kInstallOptions, kInstallUsage);
+  if (!options) return std::nullopt;
+  status = kFailure;
+  const bool named = !options->host.empty();
+  if (!named) options->host = default_host;
+  if (!is_host(options->host)) {
+    std::cerr << "zq_ext_chrome_setup: there is no " << host_kind << "host at " << options->host
+              << (named ? "" : "; name it with --host PATH") << "\n";
+    return std::nullopt;
+  }
+  if (!ApplyDefaultsFile(defaults_path, *options)) return std::nullopt;
+  if (options->chrome_extensions.empty() && options->firefox_addons.empty()) {
+    std::cerr << "zq_ext_chrome_setup: no extension to allow: give --chrome-extension ID or --firefox-addon ID ("
+              << defaults_path << " names none)\n";
+    status = kUsageError;
+    return std::nullopt;
+  }
+  return options;
+}
+
+std::vector<const Browser*> ChosenBrowsers(const SetupOptions& options) {
+  if (!options.browsers.empty()) return options.browsers;
+  std::vector<const Browser*> all;
+  for (const Browser& browser : AllBrowsers()) all.push_back(&browser);
+  return all;
+}
+
+std::string IdOption(BrowserFamily family) {
+  return family == BrowserFamily::kChromium ? "Chromium extension ID (--chrome-extension ID)"
+                                            : "Firefox add-on ID (--firefox-addon ID)";
+}
+
 bool ApplyDefaultsFile(const std::string& path, SetupOptions& options) {
-  std::ifstream in(path);
+  std::ifstream in(std::filesystem::u8path(path));
   if (!in) return true;
   std::vector<std::string> chrome, firefox;
   std::string line;

@@ -42,6 +42,26 @@ enum OptionSet { kBrowserOption = 1, kSystemOption = 2, kInstallOptions = 4 };
 std::optional<SetupOptions> ParseSetupOptions(const std::vector<std::string>& arguments, int allowed,
                                               const char* usage);
 
+inline constexpr char kInstallUsage[] =
+    "install [--system] [--host PATH] [--chrome-extension ID]... [--firefox-addon ID]... [--browser NAME]...";
+inline constexpr char kUninstallUsage[] = "uninstall [--system] [--browser NAME]...";
+inline constexpr char kCheckUsage[] = "check [--browser NAME]...";
+
+// The options of "install" with what they leave out filled in: the host
+// (`default_host` when --host is not given), which `is_host` must accept,
+// and the IDs (from the defaults file at `defaults_path`); `host_kind` is
+// "executable " or "". On failure prints
+// why, sets `status` to the exit status and returns nullopt.
+std::optional<SetupOptions> PrepareInstall(const std::vector<std::string>& arguments, const std::string& default_host,
+                                           bool (*is_host)(const std::string& path), const char* host_kind,
+                                           const std::string& defaults_path, int& status);
+
+// The browsers named, or every browser when none is.
+std::vector<const Browser*> ChosenBrowsers(const SetupOptions& options);
+
+// "Chromium extension ID (--chrome-extension ID)" or the Firefox one.
+std::string IdOption(BrowserFamily family);
+
 // Reads the defaults file: lines "chrome-extension = ID" and
 // "firefox-addon = ID"; blank lines and lines starting with "#" are skipped.
 // Fills the IDs of `options` that the command line left empty. Returns false
