@@ -132,11 +132,12 @@ class WinHost {
     if (to_host_ != nullptr) CloseHandle(to_host_);
     to_host_ = nullptr;
   }
-  // Closes the input and returns the exit code.
-  DWORD Finish() {
+  // Closes the input and returns the exit code, or STILL_ACTIVE (259) when
+  // the host has not ended within `wait_ms`.
+  DWORD Finish(DWORD wait_ms = 60000) {
     CloseInput();
     DWORD code = 259;
-    if (WaitForSingleObject(process_.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process_.hProcess, &code);
+    if (WaitForSingleObject(process_.hProcess, wait_ms) == WAIT_OBJECT_0) GetExitCodeProcess(process_.hProcess, &code);
     return code;
   }
 
