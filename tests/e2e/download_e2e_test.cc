@@ -7,35 +7,7 @@
 namespace zq {
 namespace {
 
-using Calls = std::vector<std::string>;
-
-const std::string m = "#@$@#";
-const Calls kLookups = {"create", "lookup AddTask4", "lookup CommitTasks4", "lookup CancelTasks"};
-
-std::string Request(const std::string& text) {
-  Json::Value request;
-  request["funcName"] = "DownLoadByQuorrel";
-  request["paramters"].append(text);
-  return CompactJson(request);
-}
-
-std::string AddTask(const std::string& url, const std::string& f2, const std::string& f3, const std::string& header,
-                    const std::string& f4, const std::string& f5, const std::string& f6) {
-  Json::Value args(Json::arrayValue);
-  for (const Json::Value& arg : {Json::Value(url), Json::Value(f2), Json::Value(""), Json::Value(f3),
-                                 Json::Value(header), Json::Value(-1), Json::Value(0), Json::Value(-1),
-                                 Json::Value(f4), Json::Value(f6), Json::Value(f5)}) {
-    args.append(arg);
-  }
-  return "AddTask4" + CompactJson(args);
-}
-
-Calls Batch(const Calls& invoked) {
-  Calls calls = kLookups;
-  calls.insert(calls.end(), invoked.begin(), invoked.end());
-  calls.push_back("release");
-  return calls;
-}
+const std::string m = kTaskMarker;
 
 class DownloadTest : public testing::Test {
  protected:
@@ -43,7 +15,7 @@ class DownloadTest : public testing::Test {
   Calls Run(const std::string& text, const std::vector<std::string>& settings = {}) {
     HostTree tree;
     Host host(tree, RegisterTestAgent(tree, settings));
-    host.ExpectNoReply(Request(text));
+    host.ExpectNoReply(DownloadRequest(text));
     EXPECT_EQ(host.Finish(), 1);
     return AgentCalls(tree);
   }
@@ -92,7 +64,7 @@ TEST_F(DownloadTest, CommitResultsAndFailingCalls) {
 TEST_F(DownloadTest, WithoutAnAgentTheConversationGoesOn) {
   HostTree tree;
   Host host(tree);
-  host.ExpectNoReply(Request("http://x/a.zip"));
+  host.ExpectNoReply(DownloadRequest("http://x/a.zip"));
   EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"), R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");
   EXPECT_EQ(host.Finish(), 1);
 }

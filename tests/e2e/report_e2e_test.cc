@@ -13,12 +13,6 @@
 namespace zq {
 namespace {
 
-const std::string kStatPrefix = "http://stat.quorrel.example:8080/?aid=1021&id=869&";
-
-std::string Stat(const std::string& source, const std::string& name_json) {
-  return R"({"funcName":"SendBhoLaunchSourceStat","paramters":[)" + source + "," + name_json + "]}";
-}
-
 std::vector<std::string> Targets(const std::vector<std::string>& heads) {
   std::vector<std::string> targets;
   for (const std::string& head : heads) targets.push_back(RequestTarget(head));

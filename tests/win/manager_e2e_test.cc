@@ -4,7 +4,6 @@
 // the registry.
 #include <gtest/gtest.h>
 #include <json/json.h>
-#include <winternl.h>
 
 #include <string>
 #include <vector>
@@ -15,35 +14,7 @@
 namespace zq {
 namespace {
 
-using Calls = std::vector<std::string>;
-
-const std::string m = "#@$@#";
-const Calls kLookups = {"create", "lookup AddTask4", "lookup CommitTasks4", "lookup CancelTasks"};
-
-std::string Request(const std::string& text) {
-  Json::Value request;
-  request["funcName"] = "DownLoadByQuorrel";
-  request["paramters"].append(text);
-  return CompactJson(request);
-}
-
-std::string AddTask(const std::string& url, const std::string& f2, const std::string& f3, const std::string& header,
-                    const std::string& f4, const std::string& f5, const std::string& f6) {
-  Json::Value args(Json::arrayValue);
-  for (const Json::Value& arg : {Json::Value(url), Json::Value(f2), Json::Value(""), Json::Value(f3),
-                                 Json::Value(header), Json::Value(-1), Json::Value(0), Json::Value(-1),
-                                 Json::Value(f4), Json::Value(f6), Json::Value(f5)}) {
-    args.append(arg);
-  }
-  return "AddTask4" + CompactJson(args);
-}
-
-Calls Batch(const Calls& invoked) {
-  Calls calls = kLookups;
-  calls.insert(calls.end(), invoked.begin(), invoked.end());
-  calls.push_back("release");
-  return calls;
-}
+const std::string m = kTaskMarker;
 
 // The calls split into connections, each ending with its release.
 std::vector<Calls> Connections(const Calls& calls) {
@@ -59,7 +30,7 @@ std::vector<Calls> Connections(const Calls& calls) {
 // Hands `texts` to one host, one request each.
 void HandOver(const std::vector<std::string>& texts) {
   WinHost host;
-  for (const std::string& text : texts) host.Send(Request(text));
+  for (const std::string& text : texts) host.Send(DownloadRequest(text));
   // Requests are served in order: this reply comes after every hand-off.
   EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"),
             R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})")
@@ -96,7 +67,7 @@ TEST(AgentTest, HandsBatchesToTheAgent) {
   std::vector<std::string> texts;
   for (const auto& c : cases) texts.push_back(c.text);
   HandOver(texts);
-  const std::vector<Calls> connections = Connections(agent.Calls());
+  const std::vector<Calls> connections = Connections(agent.AgentCalls());
   ASSERT_EQ(connections.size(), std::size(cases)) << "one connection per request";
   for (size_t i = 0; i < connections.size(); ++i) EXPECT_EQ(connections[i], Batch(cases[i].invoked)) << cases[i].name;
 }
@@ -120,7 +91,7 @@ TEST(AgentTest, CommitResultsAndFailingCalls) {
   for (const auto& c : cases) {
     RegisteredTestAgent agent(c.settings);
     HandOver({c.text});
-    EXPECT_EQ(agent.Calls(), c.calls) << c.name;
+    EXPECT_EQ(agent.AgentCalls(), c.calls) << c.name;
   }
 }
 
@@ -161,7 +132,7 @@ TEST_F(QuorrelInfoTest, PeerIdComesFromTheAgent) {
     EXPECT_EQ(info["peerId"].asString(), c.peer_id) << c.name;
     EXPECT_EQ(info["retVal"], Json::Value(true)) << c.name;
     EXPECT_EQ(host.Finish(), 1u);
-    EXPECT_EQ(agent.Calls(), c.calls) << c.name << ": one connection per request, released";
+    EXPECT_EQ(agent.AgentCalls(), c.calls) << c.name << ": one connection per request, released";
   }
 }
 
@@ -182,7 +153,7 @@ const wchar_t kManagerKey[] = L"SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_b
 TEST_F(QuorrelInfoTest, WithoutAnAgentTheManagerVersionComesFromTheRegistry) {
   DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorrel Network");
   WinHost host;
-  host.Send(Request("http://x/a.zip"));
+  host.Send(DownloadRequest("http://x/a.zip"));
   const Json::Value bare = Info(host);
   EXPECT_EQ(CompactJson(bare), R"({"nativeVersion":"1.0.0.7","osVersion":")" + OsVersion() +
                                    R"(","parentProcess":"zq_win_e2e_tests.exe","peerId":"","quorrelVersion":"","retVal":true})")

@@ -6,20 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "tests/e2e/request_texts.h"
 #include "tests/win/win_host.h"
 
 namespace zq {
 namespace {
-
-const std::string kDefaultExtensions =
-    ".asf;.avi;.exe;.iso;.mp3;.mpeg;.mpg;.mpga;.ra;.rar;.rm;.rmvb;.tar;.wma;.wmp;.wmv;.mov;.zip;.3gp;.chm;"
-    ".mdf;.torrent;.jar;.msi;.arj;.bin;.dll;.psd;.hqx;.sit;.lzh;.gz;.tgz;.xlsx;.xls;.doc;.docx;.ppt;.pptx;"
-    ".flv;.swf;.mkv;.tp;.ts;.flac;.ape;.wav;.aac;.txt;.dat;.7z;.ttf;.bat;.jm;.jmx;.pdf;.mp4;.apk;.ipa;"
-    ".epub;.mobi;.deb;.sisx;.cab;";
-const std::string kSingle = "*.webmail.example";
-const std::string kLegacy =
-    "*.mail.example.com||*.inbox.example.net||*.letters.example||*.post.example.org||*.webmail.example||"
-    "*.mx.test";
 
 // UTF-8 text as UTF-16LE bytes after the byte-order mark.
 std::string Utf16File(const std::string& utf8) {
@@ -36,23 +27,6 @@ std::string AnsiFile(const std::string& utf8) {
   WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), bytes, nullptr, nullptr);
   return ansi;
 }
-
-std::string Call(const std::string& name, const std::string& params) {
-  return R"({"funcName":")" + name + R"(","paramters":[)" + params + "]}";
-}
-
-std::string Answer(const std::string& name, const std::string& params, const std::string& result) {
-  return R"({"funcName":")" + name + R"(","paramters":[)" + params + R"(],"result":)" + result + "}";
-}
-
-const char kTrue[] = R"([{"retVal":true}])";
-const char kFalse[] = R"([{"retVal":false}])";
-
-std::string BoolValue(bool value) {
-  return std::string(R"([{"retVal":true},{"value":)") + (value ? "true" : "false") + "}]";
-}
-
-std::string TextValue(const std::string& json_text) { return R"([{"retVal":true},{"value":)" + json_text + "}]"; }
 
 // Each test starts with an empty BHO folder.
 class MonitorTest : public testing::Test {

@@ -13,12 +13,7 @@
 namespace zq {
 namespace {
 
-const std::string kStatPrefix = "http://stat.quorrel.example:8080/?aid=1021&id=869&";
 const wchar_t kInternetSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-
-std::string Stat(const std::string& source, const std::string& name_json) {
-  return R"({"funcName":"SendBhoLaunchSourceStat","paramters":[)" + source + "," + name_json + "]}";
-}
 
 std::vector<std::string> Targets(const std::vector<std::string>& heads) {
   std::vector<std::string> targets;

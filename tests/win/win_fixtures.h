@@ -8,24 +8,15 @@
 
 #include <windows.h>
 #include <gtest/gtest.h>
-#include <json/json.h>
 
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/e2e/request_texts.h"
 #include "tests/win/win_host.h"
 
 namespace zq {
-
-// One line of JSON, non-ASCII text as it is.
-inline std::string CompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  compact["emitUTF8"] = true;
-  return Json::writeString(compact, value);
-}
 
 // An environment entry of this process, which the hosts it starts inherit;
 // the old value comes back at the end.
@@ -37,9 +28,6 @@ class ScopedEnvironment {
     if (units > 0 && units < 4096) old_ = std::wstring(old, units);
     SetEnvironmentVariableW(name.c_str(), value.c_str());
   }
-  // "NAME=value".
-  explicit ScopedEnvironment(const std::string& entry)
-      : ScopedEnvironment(Wide(entry.substr(0, entry.find('='))), Wide(entry.substr(entry.find('=') + 1))) {}
   ScopedEnvironment(const ScopedEnvironment&) = delete;
   ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
   ~ScopedEnvironment() { SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr); }
@@ -161,32 +149,8 @@ class RegisteredTestAgent {
     DeleteFileW(Wide(log_).c_str());
   }
 
-  // The calls the agent logged, in order, as "create", "lookup NAME",
-  // "release" and "METHOD" followed by the arguments in declared order
-  // (the agent receives them last to first).
-  std::vector<std::string> Calls() const {
-    std::vector<std::string> calls;
-    std::istringstream lines(ReadWhole(log_).value_or(""));
-    std::string line;
-    while (std::getline(lines, line)) {
-      Json::Value entry;
-      Json::Reader().parse(line, entry);
-      const std::string call = entry["call"].asString();
-      if (call == "lookup") {
-        calls.push_back("lookup " + entry["name"].asString());
-        continue;
-      }
-      if (call != "invoke") {
-        calls.push_back(call);
-        continue;
-      }
-      Json::Value declared(Json::arrayValue);
-      const Json::Value& received = entry["received"];
-      for (Json::ArrayIndex i = received.size(); i > 0; --i) declared.append(received[i - 1]);
-      calls.push_back(entry["method"].asString() + CompactJson(declared));
-    }
-    return calls;
-  }
+  // The calls the agent logged, in order (ParseAgentCalls).
+  Calls AgentCalls() const { return ParseAgentCalls(ReadWhole(log_).value_or("")); }
 
  private:
   std::string log_;
