@@ -22,31 +22,7 @@ class DownloadTest : public testing::Test {
 };
 
 TEST_F(DownloadTest, HandsBatchesToTheAgent) {
-  const std::string long_first(4095, 'u');
-  struct {
-    const char* name;
-    std::string text;
-    Calls invoked;
-  } const cases[] = {
-      {"single_url", "http://x.example/é.zip",
-       {AddTask("http://x.example/é.zip", "", "", "", "", "", ""), "CommitTasks4[0,0]"}},
-      {"first_field_of_4095", long_first + m + "1" + m,
-       {AddTask(long_first + m + "1" + m, "", "", "", "", "", ""), "CommitTasks4[0,0]"}},
-      {"count_zero", "H" + m + "0" + m + "u" + m + "b" + m + "c" + m, {}},
-      {"count_without_digits", "H" + m + "two" + m + "u" + m + "b" + m + "c" + m, {}},
-      {"count_three_two_tasks",
-       "H" + m + "3" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "h" + m + "i" + m,
-       {AddTask("a", "b", "c", "H", "d", "e", "f"), AddTask("g", "h", "i", "H", "d", "e", "f"), "CancelTasks[]"}},
-      {"count_one_two_tasks",
-       "H" + m + "1" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "h" + m + "i" + m,
-       {AddTask("a", "b", "c", "H", "d", "e", "f"), "CommitTasks4[0,0]"}},
-      {"fields_carried_over",
-       "H" + m + "2" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "null" + m + "i" + m,
-       {AddTask("a", "b", "c", "H", "d", "e", "f"), AddTask("g", "", "i", "H", "d", "e", "f"), "CommitTasks4[0,0]"}},
-      {"null_on_fields_2_and_3", "H" + m + "1" + m + "u" + m + "null" + m + "null" + m,
-       {AddTask("u", "", "null", "H", "", "", ""), "CommitTasks4[0,0]"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Run(c.text), Batch(c.invoked)) << c.name;
+  for (const HandOffCase& c : HandOffCases()) EXPECT_EQ(Run(c.text), Batch(c.invoked)) << c.name;
 }
 
 TEST_F(DownloadTest, CommitResultsAndFailingCalls) {

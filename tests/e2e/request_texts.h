@@ -8,6 +8,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zq {
@@ -37,6 +38,16 @@ inline std::string BoolValue(bool value) {
 }
 inline std::string TextValue(const std::string& json_text) {
   return R"([{"retVal":true},{"value":)" + json_text + "}]";
+}
+
+// The one result object of a reply; null when the reply is not one.
+inline Json::Value SingleResult(const std::string& reply) {
+  Json::Value parsed;
+  if (!Json::Reader().parse(reply, parsed) || !parsed.isObject() || !parsed["result"].isArray() ||
+      parsed["result"].size() != 1) {
+    return Json::Value();
+  }
+  return parsed["result"][0];
 }
 
 // The monitor settings' default texts.
@@ -108,12 +119,92 @@ inline Calls ParseAgentCalls(const std::string& log) {
   return calls;
 }
 
+// Hand-off texts, each with the calls that its AddTask4 and the end of its
+// batch make, the agent answering every call and committing with 1.
+struct HandOffCase {
+  const char* name;
+  std::string text;
+  Calls invoked;
+};
+
+inline std::vector<HandOffCase> HandOffCases() {
+  const std::string& m = kTaskMarker;
+  const std::string long_first(4095, 'u');
+  return {
+      {"single_url", "http://x.example/\xC3\xA9.zip",
+       {AddTask("http://x.example/\xC3\xA9.zip", "", "", "", "", "", ""), "CommitTasks4[0,0]"}},
+      {"first_field_of_4095", long_first + m + "1" + m,
+       {AddTask(long_first + m + "1" + m, "", "", "", "", "", ""), "CommitTasks4[0,0]"}},
+      {"count_zero", "H" + m + "0" + m + "u" + m + "b" + m + "c" + m, {}},
+      {"count_without_digits", "H" + m + "two" + m + "u" + m + "b" + m + "c" + m, {}},
+      {"count_three_two_tasks",
+       "H" + m + "3" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "h" + m + "i" + m,
+       {AddTask("a", "b", "c", "H", "d", "e", "f"), AddTask("g", "h", "i", "H", "d", "e", "f"), "CancelTasks[]"}},
+      {"count_one_two_tasks",
+       "H" + m + "1" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "h" + m + "i" + m,
+       {AddTask("a", "b", "c", "H", "d", "e", "f"), "CommitTasks4[0,0]"}},
+      {"fields_carried_over",
+       "H" + m + "2" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "null" + m + "i" + m,
+       {AddTask("a", "b", "c", "H", "d", "e", "f"), AddTask("g", "", "i", "H", "d", "e", "f"), "CommitTasks4[0,0]"}},
+      {"null_on_fields_2_and_3", "H" + m + "1" + m + "u" + m + "null" + m + "null" + m,
+       {AddTask("u", "", "null", "H", "", "", ""), "CommitTasks4[0,0]"}},
+  };
+}
+
+// Agent settings ("QA_TEST_...=value") for "GetQuorrelInfo", with the
+// peer ID it reports and the agent's calls.
+struct PeerIdCase {
+  const char* name;
+  std::vector<std::string> settings;
+  std::string peer_id;
+  Calls calls;
+};
+
+inline std::vector<PeerIdCase> PeerIdCases() {
+  const Calls asked = {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"};
+  return {
+      {"text", {"QA_TEST_PEER_ID=0123456789ABCDEF"}, "0123456789ABCDEF", asked},
+      {"not_text", {"QA_TEST_PEER_ID=int:42"}, "", asked},
+      {"failing_call", {"QA_TEST_PEER_ID=X", "QA_TEST_FAIL_INVOKE=GetInfo"}, "", asked},
+      {"unknown_name", {"QA_TEST_MISSING_NAME=GetInfo"}, "", {"create", "lookup GetInfo", "release"}},
+  };
+}
+
+// The request target of an HTTP request head: its first line's second word.
+inline std::string RequestTarget(const std::string& head) {
+  const size_t start = head.find(' ');
+  if (start == std::string::npos) return "";
+  const size_t end = head.find(' ', start + 1);
+  return head.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+inline std::vector<std::string> Targets(const std::vector<std::string>& heads) {
+  std::vector<std::string> targets;
+  for (const std::string& head : heads) targets.push_back(RequestTarget(head));
+  return targets;
+}
+
 // The statistic's request, and the start of the URL it sends.
 inline const std::string kStatPrefix = "http://stat.quorrel.example:8080/?aid=1021&id=869&";
 
 inline std::string Stat(const std::string& source, const std::string& name_json) {
   return R"({"funcName":"SendBhoLaunchSourceStat","paramters":[)" + source + "," + name_json + "]}";
 }
+
+// Statistics posted one after the other (launch source and name as JSON),
+// without a manager, and the URLs they send in that order: the last is
+// refused, its launch source being text.
+inline const std::vector<std::pair<std::string, std::string>> kPostedStatistics = {
+    {"1", R"("setup.zip")"}, {"2", R"("archive.tar.gz")"}, {"3", R"("no-dot")"},
+    {"-5", R"("ends.")"},    {"7", "\"a. %\xC3\xA9&=#?'/\""}, {R"("8")", R"("text source.zip")"},
+};
+inline const std::vector<std::string> kSentStatistics = {
+    kStatPrefix + "val1=1&val2=.zip&val3=&val4=",
+    kStatPrefix + "val1=2&val2=.gz&val3=&val4=",
+    kStatPrefix + "val1=3&val2=&val3=&val4=",
+    kStatPrefix + "val1=-5&val2=.&val3=&val4=",
+    kStatPrefix + "val1=7&val2=.%20%25%C3%A9&=#?'/&val3=&val4=",
+};
 
 }  // namespace zq
 

@@ -39,36 +39,13 @@ void HandOver(const std::vector<std::string>& texts) {
 }
 
 TEST(AgentTest, HandsBatchesToTheAgent) {
-  const std::string long_first(4095, 'u');
-  struct {
-    const char* name;
-    std::string text;
-    Calls invoked;
-  } const cases[] = {
-      {"single_url", "http://x.example/é.zip",
-       {AddTask("http://x.example/é.zip", "", "", "", "", "", ""), "CommitTasks4[0,0]"}},
-      {"first_field_of_4095", long_first + m + "1" + m,
-       {AddTask(long_first + m + "1" + m, "", "", "", "", "", ""), "CommitTasks4[0,0]"}},
-      {"count_zero", "H" + m + "0" + m + "u" + m + "b" + m + "c" + m, {}},
-      {"count_without_digits", "H" + m + "two" + m + "u" + m + "b" + m + "c" + m, {}},
-      {"count_three_two_tasks",
-       "H" + m + "3" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "h" + m + "i" + m,
-       {AddTask("a", "b", "c", "H", "d", "e", "f"), AddTask("g", "h", "i", "H", "d", "e", "f"), "CancelTasks[]"}},
-      {"count_one_two_tasks",
-       "H" + m + "1" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "h" + m + "i" + m,
-       {AddTask("a", "b", "c", "H", "d", "e", "f"), "CommitTasks4[0,0]"}},
-      {"fields_carried_over",
-       "H" + m + "2" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "null" + m + "i" + m,
-       {AddTask("a", "b", "c", "H", "d", "e", "f"), AddTask("g", "", "i", "H", "d", "e", "f"), "CommitTasks4[0,0]"}},
-      {"null_on_fields_2_and_3", "H" + m + "1" + m + "u" + m + "null" + m + "null" + m,
-       {AddTask("u", "", "null", "H", "", "", ""), "CommitTasks4[0,0]"}},
-  };
+  const std::vector<HandOffCase> cases = HandOffCases();
   RegisteredTestAgent agent;
   std::vector<std::string> texts;
-  for (const auto& c : cases) texts.push_back(c.text);
+  for (const HandOffCase& c : cases) texts.push_back(c.text);
   HandOver(texts);
   const std::vector<Calls> connections = Connections(agent.AgentCalls());
-  ASSERT_EQ(connections.size(), std::size(cases)) << "one connection per request";
+  ASSERT_EQ(connections.size(), cases.size()) << "one connection per request";
   for (size_t i = 0; i < connections.size(); ++i) EXPECT_EQ(connections[i], Batch(cases[i].invoked)) << cases[i].name;
 }
 
@@ -101,31 +78,14 @@ class QuorrelInfoTest : public testing::Test {
   // not one.
   static Json::Value Info(WinHost& host) {
     const std::string reply = host.Ask(R"({"funcName":"GetQuorrelInfo"})");
-    Json::Value parsed;
-    if (!Json::Reader().parse(reply, parsed) || !parsed.isObject() || !parsed["result"].isArray() ||
-        parsed["result"].size() != 1) {
-      ADD_FAILURE() << "reply: " << reply.substr(0, 300);
-      return Json::Value();
-    }
-    return parsed["result"][0];
+    const Json::Value result = SingleResult(reply);
+    if (result.isNull()) ADD_FAILURE() << "reply: " << reply.substr(0, 300);
+    return result;
   }
 };
 
 TEST_F(QuorrelInfoTest, PeerIdComesFromTheAgent) {
-  struct {
-    const char* name;
-    std::vector<std::string> settings;
-    std::string peer_id;
-    Calls calls;
-  } const cases[] = {
-      {"text", {"QA_TEST_PEER_ID=0123456789ABCDEF"}, "0123456789ABCDEF",
-       {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"}},
-      {"not_text", {"QA_TEST_PEER_ID=int:42"}, "", {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"}},
-      {"failing_call", {"QA_TEST_PEER_ID=X", "QA_TEST_FAIL_INVOKE=GetInfo"}, "",
-       {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"}},
-      {"unknown_name", {"QA_TEST_MISSING_NAME=GetInfo"}, "", {"create", "lookup GetInfo", "release"}},
-  };
-  for (const auto& c : cases) {
+  for (const PeerIdCase& c : PeerIdCases()) {
     RegisteredTestAgent agent(c.settings);
     WinHost host;
     const Json::Value info = Info(host);

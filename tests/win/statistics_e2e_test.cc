@@ -15,12 +15,6 @@ namespace {
 
 const wchar_t kInternetSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
 
-std::vector<std::string> Targets(const std::vector<std::string>& heads) {
-  std::vector<std::string> targets;
-  for (const std::string& head : heads) targets.push_back(RequestTarget(head));
-  return targets;
-}
-
 // The proxy named in the user's Internet Settings for the test's length;
 // WinINet reads them when the host opens its session. Wine's WinINet needs
 // nothing more, and takes these over an $http_proxy of the environment.
@@ -38,20 +32,10 @@ class StatisticsTest : public testing::Test {
 
 TEST_F(StatisticsTest, SendsEachStatisticInPostingOrder) {
   WinHost host;
-  const std::string posted[][2] = {
-      {"1", R"("setup.zip")"}, {"2", R"("archive.tar.gz")"}, {"3", R"("no-dot")"},
-      {"-5", R"("ends.")"},    {"7", R"("a. %é&=#?'/")"},     {R"("8")", R"("text source.zip")"},
-  };
-  for (const auto& [source, name] : posted) host.Send(Stat(source, name));
+  for (const auto& [source, name] : kPostedStatistics) host.Send(Stat(source, name));
   EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"), R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})")
       << "no statistic is answered";
-  const std::vector<std::string> expected = {
-      kStatPrefix + "val1=1&val2=.zip&val3=&val4=",
-      kStatPrefix + "val1=2&val2=.gz&val3=&val4=",
-      kStatPrefix + "val1=3&val2=&val3=&val4=",
-      kStatPrefix + "val1=-5&val2=.&val3=&val4=",
-      kStatPrefix + "val1=7&val2=.%20%25%C3%A9&=#?'/&val3=&val4=",
-  };
+  const std::vector<std::string>& expected = kSentStatistics;
   EXPECT_EQ(Targets(proxy_.WaitForRequests(expected.size(), 30000)), expected);
   EXPECT_EQ(host.Finish(), 1u);
   EXPECT_EQ(Targets(proxy_.Requests()), expected) << "a launch source given as text is refused";

@@ -82,11 +82,4 @@ void WinHttpProxy::Handle(SOCKET connection) {
   closesocket(connection);
 }
 
-std::string RequestTarget(const std::string& head) {
-  const size_t start = head.find(' ');
-  if (start == std::string::npos) return "";
-  const size_t end = head.find(' ', start + 1);
-  return head.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
-}
-
 }  // namespace zq

@@ -50,9 +50,6 @@ class WinHttpProxy {
   std::thread server_;
 };
 
-// The request target of a head: its first line's second word.
-std::string RequestTarget(const std::string& head);
-
 }  // namespace zq
 
 #endif  // ZQ_TESTS_WIN_WIN_HTTP_PROXY_H_
