@@ -1,5 +1,7 @@
 #include "platform/profile_cache.h"
 
+#include "platform/profile_files.h"
+
 namespace zq {
 
 std::shared_ptr<const ProfileText> ProfileCache::Load(const std::string& path) {
@@ -10,7 +12,7 @@ std::shared_ptr<const ProfileText> ProfileCache::Load(const std::string& path) {
     copies_.erase(kept);
   }
   std::optional<FileStamp> stamp;
-  auto text = std::make_shared<const ProfileText>(files_.ReadStampedFile(path, stamp).value_or(""));
+  auto text = std::make_shared<const ProfileText>(DecodeProfileFile(files_.ReadStampedFile(path, stamp).value_or("")));
   if (stamp) copies_.insert_or_assign(path, Copy{*stamp, text});
   return text;
 }

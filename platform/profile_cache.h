@@ -23,7 +23,8 @@ class ProfileCache {
   ProfileCache(const ProfileCache&) = delete;
   ProfileCache& operator=(const ProfileCache&) = delete;
 
-  // The file as it is now, parsed; empty when it is missing or unreadable.
+  // The file as it is now, decoded as LoadProfile decodes it and parsed;
+  // empty when it is missing or unreadable.
   std::shared_ptr<const ProfileText> Load(const std::string& path);
 
   // Drops the copy of `path`, after a write of this host's own.

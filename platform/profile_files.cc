@@ -2,6 +2,9 @@
 
 namespace zq {
 
+// UTF-8 already; the parser skips a byte-order mark.
+std::string DecodeProfileFile(std::string bytes) { return bytes; }
+
 ProfileText LoadProfile(Files& files, const std::string& path) {
   return ProfileText(files.ReadFile(path).value_or(""));
 }

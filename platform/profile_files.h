@@ -16,6 +16,10 @@
 
 namespace zq {
 
+// The text of a profile file's bytes as UTF-8, decoded from the encoding
+// the file is in on this platform.
+std::string DecodeProfileFile(std::string bytes);
+
 // The whole file parsed; empty when it is missing or unreadable.
 ProfileText LoadProfile(Files& files, const std::string& path);
 

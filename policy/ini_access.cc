@@ -15,7 +15,7 @@ IniFile::IniFile(Platform& platform, std::string path, ProfileCache& cache)
 IniFile IniFile::Snapshot(Platform& platform, std::string path) {
   IniFile file(platform, u"");
   file.path_ = std::move(path);
-  file.snapshot_ = platform.files.ReadFile(file.path_).value_or("");
+  file.snapshot_ = DecodeProfileFile(platform.files.ReadFile(file.path_).value_or(""));
   file.snapshot_parsed_ = ProfileText(*file.snapshot_);
   return file;
 }

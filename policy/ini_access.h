@@ -50,7 +50,7 @@ class IniFile {
   Platform& platform_;
   std::string path_;
   ProfileCache* cache_ = nullptr;
-  // For a snapshot: the content, and the same parsed once.
+  // For a snapshot: the content decoded to UTF-8, and the same parsed once.
   std::optional<std::string> snapshot_;
   ProfileText snapshot_parsed_;
 };

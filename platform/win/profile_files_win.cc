@@ -9,10 +9,13 @@
 
 namespace zq {
 
+std::string DecodeProfileFile(std::string bytes) {
+  const std::optional<std::string> held(std::move(bytes));
+  return DecodeProfile(*held, DetectProfileEncoding(held), AnsiCodePage());
+}
+
 ProfileText LoadProfile(Files& files, const std::string& path) {
-  const std::optional<std::string> bytes = files.ReadFile(path);
-  if (!bytes) return ProfileText("");
-  return ProfileText(DecodeProfile(*bytes, DetectProfileEncoding(bytes), AnsiCodePage()));
+  return ProfileText(DecodeProfileFile(files.ReadFile(path).value_or("")));
 }
 
 std::optional<std::string> ReadProfileString(Files& files, const std::string& path, std::string_view section,

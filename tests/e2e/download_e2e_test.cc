@@ -7,35 +7,7 @@
 namespace zq {
 namespace {
 
-using Calls = std::vector<std::string>;
-
-const std::string m = "#@$@#";
-const Calls kLookups = {"create", "lookup AddTask4", "lookup CommitTasks4", "lookup CancelTasks"};
-
-std::string Request(const std::string& text) {
-  Json::Value request;
-  request["funcName"] = "DownLoadByQuorrel";
-  request["paramters"].append(text);
-  return CompactJson(request);
-}
-
-std::string AddTask(const std::string& url, const std::string& f2, const std::string& f3, const std::string& header,
-                    const std::string& f4, const std::string& f5, const std::string& f6) {
-  Json::Value args(Json::arrayValue);
-  for (const Json::Value& arg : {Json::Value(url), Json::Value(f2), Json::Value(""), Json::Value(f3),
-                                 Json::Value(header), Json::Value(-1), Json::Value(0), Json::Value(-1),
-                                 Json::Value(f4), Json::Value(f6), Json::Value(f5)}) {
-    args.append(arg);
-  }
-  return "AddTask4" + CompactJson(args);
-}
-
-Calls Batch(const Calls& invoked) {
-  Calls calls = kLookups;
-  calls.insert(calls.end(), invoked.begin(), invoked.end());
-  calls.push_back("release");
-  return calls;
-}
+const std::string m = kTaskMarker;
 
 class DownloadTest : public testing::Test {
  protected:
@@ -43,38 +15,14 @@ class DownloadTest : public testing::Test {
   Calls Run(const std::string& text, const std::vector<std::string>& settings = {}) {
     HostTree tree;
     Host host(tree, RegisterTestAgent(tree, settings));
-    host.ExpectNoReply(Request(text));
+    host.ExpectNoReply(DownloadRequest(text));
     EXPECT_EQ(host.Finish(), 1);
     return AgentCalls(tree);
   }
 };
 
 TEST_F(DownloadTest, HandsBatchesToTheAgent) {
-  const std::string long_first(4095, 'u');
-  struct {
-    const char* name;
-    std::string text;
-    Calls invoked;
-  } const cases[] = {
-      {"single_url", "http://x.example/é.zip",
-       {AddTask("http://x.example/é.zip", "", "", "", "", "", ""), "CommitTasks4[0,0]"}},
-      {"first_field_of_4095", long_first + m + "1" + m,
-       {AddTask(long_first + m + "1" + m, "", "", "", "", "", ""), "CommitTasks4[0,0]"}},
-      {"count_zero", "H" + m + "0" + m + "u" + m + "b" + m + "c" + m, {}},
-      {"count_without_digits", "H" + m + "two" + m + "u" + m + "b" + m + "c" + m, {}},
-      {"count_three_two_tasks",
-       "H" + m + "3" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "h" + m + "i" + m,
-       {AddTask("a", "b", "c", "H", "d", "e", "f"), AddTask("g", "h", "i", "H", "d", "e", "f"), "CancelTasks[]"}},
-      {"count_one_two_tasks",
-       "H" + m + "1" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "h" + m + "i" + m,
-       {AddTask("a", "b", "c", "H", "d", "e", "f"), "CommitTasks4[0,0]"}},
-      {"fields_carried_over",
-       "H" + m + "2" + m + "a" + m + "b" + m + "c" + m + "d" + m + "e" + m + "f" + m + "g" + m + "null" + m + "i" + m,
-       {AddTask("a", "b", "c", "H", "d", "e", "f"), AddTask("g", "", "i", "H", "d", "e", "f"), "CommitTasks4[0,0]"}},
-      {"null_on_fields_2_and_3", "H" + m + "1" + m + "u" + m + "null" + m + "null" + m,
-       {AddTask("u", "", "null", "H", "", "", ""), "CommitTasks4[0,0]"}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(Run(c.text), Batch(c.invoked)) << c.name;
+  for (const HandOffCase& c : HandOffCases()) EXPECT_EQ(Run(c.text), Batch(c.invoked)) << c.name;
 }
 
 TEST_F(DownloadTest, CommitResultsAndFailingCalls) {
@@ -92,7 +40,7 @@ TEST_F(DownloadTest, CommitResultsAndFailingCalls) {
 TEST_F(DownloadTest, WithoutAnAgentTheConversationGoesOn) {
   HostTree tree;
   Host host(tree);
-  host.ExpectNoReply(Request("http://x/a.zip"));
+  host.ExpectNoReply(DownloadRequest("http://x/a.zip"));
   EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"), R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");
   EXPECT_EQ(host.Finish(), 1);
 }

@@ -90,11 +90,4 @@ void HttpProxy::Handle(int connection, bool drop) {
   close(connection);
 }
 
-std::string RequestTarget(const std::string& head) {
-  const size_t start = head.find(' ');
-  if (start == std::string::npos) return "";
-  const size_t end = head.find(' ', start + 1);
-  return head.substr(start + 1, end - start - 1);
-}
-
 }  // namespace zq

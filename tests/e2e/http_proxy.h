@@ -48,9 +48,6 @@ class HttpProxy {
   std::thread server_;
 };
 
-// The request target of a head: its first line's second word.
-std::string RequestTarget(const std::string& head);
-
 }  // namespace zq
 
 #endif  // ZQ_TESTS_E2E_HTTP_PROXY_H_

@@ -3,23 +3,13 @@
 #ifndef ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
 #define ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
 
-#include <json/json.h>
-
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/host_process.h"
+#include "tests/e2e/request_texts.h"
 
 namespace zq {
-
-// One line of JSON, non-ASCII text as it is.
-inline std::string CompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder compact;
-  compact["indentation"] = "";
-  compact["emitUTF8"] = true;
-  return Json::writeString(compact, value);
-}
 
 inline void SetManagerVersion(const HostTree& tree, const std::string& version) {
   const std::string folder = tree.sysroot() + "/etc/quorrel/registry";
@@ -42,29 +32,9 @@ inline std::vector<std::string> RegisterTestAgent(const HostTree& tree, std::vec
   return settings;
 }
 
-// The calls the agent logged, in order, as "create", "lookup NAME",
-// "release" and "METHOD" followed by the arguments in declared order
-// (the agent receives them last to first).
+// The calls the agent logged, in order (ParseAgentCalls).
 inline std::vector<std::string> AgentCalls(const HostTree& tree) {
-  std::vector<std::string> calls;
-  std::istringstream log(ReadFile(AgentLogPath(tree)).value_or(""));
-  std::string line;
-  while (std::getline(log, line)) {
-    Json::Value entry;
-    Json::Reader().parse(line, entry);
-    const std::string call = entry["call"].asString();
-    if (call == "lookup") {
-      calls.push_back("lookup " + entry["name"].asString());
-    } else if (call == "invoke") {
-      Json::Value declared(Json::arrayValue);
-      const Json::Value& received = entry["received"];
-      for (Json::ArrayIndex i = received.size(); i > 0; --i) declared.append(received[i - 1]);
-      calls.push_back(entry["method"].asString() + CompactJson(declared));
-    } else {
-      calls.push_back(call);
-    }
-  }
-  return calls;
+  return ParseAgentCalls(ReadFile(AgentLogPath(tree)).value_or(""));
 }
 
 }  // namespace zq

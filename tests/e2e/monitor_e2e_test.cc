@@ -8,36 +8,10 @@
 #include <thread>
 
 #include "tests/e2e/host_process.h"
+#include "tests/e2e/request_texts.h"
 
 namespace zq {
 namespace {
-
-const std::string kDefaultExtensions =
-    ".asf;.avi;.exe;.iso;.mp3;.mpeg;.mpg;.mpga;.ra;.rar;.rm;.rmvb;.tar;.wma;.wmp;.wmv;.mov;.zip;.3gp;.chm;"
-    ".mdf;.torrent;.jar;.msi;.arj;.bin;.dll;.psd;.hqx;.sit;.lzh;.gz;.tgz;.xlsx;.xls;.doc;.docx;.ppt;.pptx;"
-    ".flv;.swf;.mkv;.tp;.ts;.flac;.ape;.wav;.aac;.txt;.dat;.7z;.ttf;.bat;.jm;.jmx;.pdf;.mp4;.apk;.ipa;"
-    ".epub;.mobi;.deb;.sisx;.cab;";
-const std::string kSingle = "*.webmail.example";
-const std::string kLegacy =
-    "*.mail.example.com||*.inbox.example.net||*.letters.example||*.post.example.org||*.webmail.example||"
-    "*.mx.test";
-
-std::string Call(const std::string& name, const std::string& params) {
-  return R"({"funcName":")" + name + R"(","paramters":[)" + params + "]}";
-}
-
-std::string Answer(const std::string& name, const std::string& params, const std::string& result) {
-  return R"({"funcName":")" + name + R"(","paramters":[)" + params + R"(],"result":)" + result + "}";
-}
-
-const char kTrue[] = R"([{"retVal":true}])";
-const char kFalse[] = R"([{"retVal":false}])";
-
-std::string BoolValue(bool value) {
-  return std::string(R"([{"retVal":true},{"value":)") + (value ? "true" : "false") + "}]";
-}
-
-std::string TextValue(const std::string& json_text) { return R"([{"retVal":true},{"value":)" + json_text + "}]"; }
 
 class MonitorTest : public testing::Test {
  protected:

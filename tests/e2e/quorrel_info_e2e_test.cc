@@ -31,13 +31,9 @@ class QuorrelInfoTest : public testing::Test {
   // The result object of the reply; null when the reply is not one.
   static Json::Value Info(Host& host) {
     const std::string reply = host.Ask(kRequest);
-    Json::Value parsed;
-    if (!Json::Reader().parse(reply, parsed) || !parsed.isObject() || !parsed["result"].isArray() ||
-        parsed["result"].size() != 1) {
-      ADD_FAILURE() << "reply: " << reply.substr(0, 300);
-      return Json::Value();
-    }
-    return parsed["result"][0];
+    const Json::Value result = SingleResult(reply);
+    if (result.isNull()) ADD_FAILURE() << "reply: " << reply.substr(0, 300);
+    return result;
   }
 
   HostTree tree_;
@@ -74,20 +70,7 @@ TEST_F(QuorrelInfoTest, ManagerVersionUpTo255Characters) {
 }
 
 TEST_F(QuorrelInfoTest, PeerIdComesFromTheAgent) {
-  struct {
-    const char* name;
-    std::vector<std::string> settings;
-    std::string peer_id;
-    std::vector<std::string> calls;
-  } const cases[] = {
-      {"text", {"QA_TEST_PEER_ID=0123456789ABCDEF"}, "0123456789ABCDEF",
-       {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"}},
-      {"not_text", {"QA_TEST_PEER_ID=int:42"}, "", {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"}},
-      {"failing_call", {"QA_TEST_PEER_ID=X", "QA_TEST_FAIL_INVOKE=GetInfo"}, "",
-       {"create", "lookup GetInfo", R"(GetInfo["PeerID"])", "release"}},
-      {"unknown_name", {"QA_TEST_MISSING_NAME=GetInfo"}, "", {"create", "lookup GetInfo", "release"}},
-  };
-  for (const auto& c : cases) {
+  for (const PeerIdCase& c : PeerIdCases()) {
     HostTree tree;
     SetManagerVersion(tree, "6.0");
     Host host(tree, RegisterTestAgent(tree, c.settings));

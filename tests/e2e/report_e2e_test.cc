@@ -13,18 +13,6 @@
 namespace zq {
 namespace {
 
-const std::string kStatPrefix = "http://stat.quorrel.example:8080/?aid=1021&id=869&";
-
-std::string Stat(const std::string& source, const std::string& name_json) {
-  return R"({"funcName":"SendBhoLaunchSourceStat","paramters":[)" + source + "," + name_json + "]}";
-}
-
-std::vector<std::string> Targets(const std::vector<std::string>& heads) {
-  std::vector<std::string> targets;
-  for (const std::string& head : heads) targets.push_back(RequestTarget(head));
-  return targets;
-}
-
 class StatisticsTest : public testing::Test {
  protected:
   HostTree tree_;
@@ -33,18 +21,8 @@ class StatisticsTest : public testing::Test {
 TEST_F(StatisticsTest, SendsEachStatisticInPostingOrder) {
   HttpProxy proxy;
   Host host(tree_, {proxy.EnvironmentEntry()});
-  const std::string posted[][2] = {
-      {"1", R"("setup.zip")"}, {"2", R"("archive.tar.gz")"}, {"3", R"("no-dot")"},
-      {"-5", R"("ends.")"},    {"7", R"("a. %é&=#?'/")"},     {R"("8")", R"("text source.zip")"},
-  };
-  for (const auto& [source, name] : posted) host.ExpectNoReply(Stat(source, name));
-  const std::vector<std::string> expected = {
-      kStatPrefix + "val1=1&val2=.zip&val3=&val4=",
-      kStatPrefix + "val1=2&val2=.gz&val3=&val4=",
-      kStatPrefix + "val1=3&val2=&val3=&val4=",
-      kStatPrefix + "val1=-5&val2=.&val3=&val4=",
-      kStatPrefix + "val1=7&val2=.%20%25%C3%A9&=#?'/&val3=&val4=",
-  };
+  for (const auto& [source, name] : kPostedStatistics) host.ExpectNoReply(Stat(source, name));
+  const std::vector<std::string>& expected = kSentStatistics;
   EXPECT_EQ(Targets(proxy.WaitForRequests(expected.size(), 20000)), expected);
   EXPECT_EQ(host.Finish(), 1);
   EXPECT_EQ(Targets(proxy.Requests()), expected) << "a launch source given as text is refused";

@@ -34,14 +34,16 @@ inline std::string Narrow(const std::wstring& wide) {
   return narrow;
 }
 
-// The host's path as Windows names it: the build's path is a Unix one,
+// A path of the build as Windows names it: the build's paths are Unix ones,
 // which Wine shows on drive Z:.
-inline std::wstring HostPath() {
-  std::wstring path = Wide(ZQ_HOST_PATH);
+inline std::wstring WindowsPath(const std::string& build_path) {
+  std::wstring path = Wide(build_path);
   if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
   for (wchar_t& unit : path) unit = unit == L'/' ? L'\\' : unit;
   return path;
 }
+
+inline std::wstring HostPath() { return WindowsPath(ZQ_HOST_PATH); }
 
 inline std::string BhoFolder() {
   wchar_t* path = nullptr;
@@ -130,11 +132,12 @@ class WinHost {
     if (to_host_ != nullptr) CloseHandle(to_host_);
     to_host_ = nullptr;
   }
-  // Closes the input and returns the exit code.
-  DWORD Finish() {
+  // Closes the input and returns the exit code, or STILL_ACTIVE (259) when
+  // the host has not ended within `wait_ms`.
+  DWORD Finish(DWORD wait_ms = 60000) {
     CloseInput();
     DWORD code = 259;
-    if (WaitForSingleObject(process_.hProcess, 60000) == WAIT_OBJECT_0) GetExitCodeProcess(process_.hProcess, &code);
+    if (WaitForSingleObject(process_.hProcess, wait_ms) == WAIT_OBJECT_0) GetExitCodeProcess(process_.hProcess, &code);
     return code;
   }
 

@@ -1,0 +1,75 @@
+// "SendBhoLaunchSourceStat" on the Windows host: the GET goes through
+// WinINet to the proxy that the user's Internet Settings name, here a proxy
+// of the test's own on 127.0.0.1.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/win/win_fixtures.h"
+#include "tests/win/win_host.h"
+#include "tests/win/win_http_proxy.h"
+
+namespace zq {
+namespace {
+
+const wchar_t kInternetSettings[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
+
+// The proxy named in the user's Internet Settings for the test's length;
+// WinINet reads them when the host opens its session. Wine's WinINet needs
+// nothing more, and takes these over an $http_proxy of the environment.
+class StatisticsTest : public testing::Test {
+ protected:
+  explicit StatisticsTest(WinHttpProxy::Mode mode = WinHttpProxy::Mode::kAnswer)
+      : proxy_(mode),
+        enable_(HKEY_CURRENT_USER, kInternetSettings, L"ProxyEnable", DWORD{1}),
+        server_(HKEY_CURRENT_USER, kInternetSettings, L"ProxyServer", Wide(proxy_.Address())) {}
+
+  WinHttpProxy proxy_;
+  ScopedRegistryValue enable_;
+  ScopedRegistryValue server_;
+};
+
+TEST_F(StatisticsTest, SendsEachStatisticInPostingOrder) {
+  WinHost host;
+  for (const auto& [source, name] : kPostedStatistics) host.Send(Stat(source, name));
+  EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"), R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})")
+      << "no statistic is answered";
+  const std::vector<std::string>& expected = kSentStatistics;
+  EXPECT_EQ(Targets(proxy_.WaitForRequests(expected.size(), 30000)), expected);
+  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(Targets(proxy_.Requests()), expected) << "a launch source given as text is refused";
+  const std::string head = proxy_.Requests().at(0);
+  EXPECT_NE(head.find("\r\nUser-Agent: HTTP Downloader\r\n"), std::string::npos) << head;
+}
+
+TEST_F(StatisticsTest, CarriesTheManagerVersionAndPeerId) {
+  const wchar_t key[] = L"SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd";
+  ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, key, L"Version", L"6.0.1.22"));
+  RegisteredTestAgent agent({"QA_TEST_PEER_ID=0123456789ABCDEF"});
+  WinHost host;
+  host.Send(Stat("4", R"("f.exe")"));
+  EXPECT_EQ(Targets(proxy_.WaitForRequests(1, 30000)),
+            std::vector<std::string>{kStatPrefix + "val1=4&val2=.exe&val3=6.0.1.22&val4=0123456789ABCDEF"});
+  EXPECT_EQ(host.Finish(), 1u);
+  DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorrel Network");
+}
+
+class StalledProxyTest : public StatisticsTest {
+ protected:
+  StalledProxyTest() : StatisticsTest(WinHttpProxy::Mode::kStall) {}
+};
+
+// The request itself would give up only after a minute; the exit waits
+// about ten seconds for the worker and then ends without it.
+TEST_F(StalledProxyTest, AStalledProxyDoesNotHoldTheExit) {
+  WinHost host;
+  host.Send(Stat("1", R"("x.zip")"));
+  ASSERT_EQ(proxy_.WaitForRequests(1, 30000).size(), 1u);
+  const ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(host.Finish(40000), 1u);
+  RecordProperty("exit_wait_ms", static_cast<int>(GetTickCount64() - start));
+}
+
+}  // namespace
+}  // namespace zq
