@@ -73,7 +73,7 @@ TEST(HardwareIdsTest, EntriesWithoutIfindexAreNoAdapters) {
   MemoryPlatform memory;
   for (const TestAdapter& adapter : Numbered(16, "02:00:00:00:00:10")) AddAdapter(memory, adapter);
   memory.files.contents()["/sys/class/net/bonding_masters"] = "\n";
-  memory.hardware.entries.insert("/sys/class/net/bonding_masters");
+  memory.devices.entries.insert("/sys/class/net/bonding_masters");
   std::string mac;
   EXPECT_TRUE(GetPrimaryMacAddress(memory.platform, mac));
   EXPECT_EQ(mac, "020000000010");
@@ -111,13 +111,13 @@ TEST(HardwareIdsTest, DiskSerial) {
       {"identify_first",
        [](MemoryPlatform& m) {
          AddDisk(m, "sda", "device/serial", "FROMSYSFS\n");
-         m.hardware.identify["/dev/sda"] = IdentifyData("   FROMIDENTIFY");
+         m.devices.identify["/dev/sda"] = IdentifyData("   FROMIDENTIFY");
        },
        "FROMIDENTIFY"},
       {"blank_identify_then_sysfs",
        [](MemoryPlatform& m) {
          AddDisk(m, "sda", "device/serial", "FROMSYSFS\n");
-         m.hardware.identify["/dev/sda"] = IdentifyData("");
+         m.devices.identify["/dev/sda"] = IdentifyData("");
        },
        "FROMSYSFS"},
       {"device_serial_before_serial",
@@ -153,7 +153,7 @@ TEST(HardwareIdsTest, DiskSerial) {
        "NVME"},
       {"disks_without_device_skipped",
        [](MemoryPlatform& m) {
-         m.hardware.entries.insert("/sys/block/loop0/size");
+         m.devices.entries.insert("/sys/block/loop0/size");
          m.files.contents()["/sys/block/loop0/serial"] = "LOOP\n";
          AddDisk(m, "sda", "device/serial", "SDA\n");
        },
@@ -204,7 +204,7 @@ TEST(HardwareIdsTest, EverythingUnderTheSystemRoot) {
   memory.folders.system_root = "/fixture";
   AddAdapter(memory, {"eth0", 1, "00:11:22:aa:bb:cc"});
   AddDisk(memory, "sda");
-  memory.hardware.identify["/fixture/dev/sda"] = IdentifyData("S1");
+  memory.devices.identify["/fixture/dev/sda"] = IdentifyData("S1");
   memory.files.contents()["/fixture/etc/machine-id"] = "1234abcd5e6f708192a3b4c5d6e7f809\n";
   std::string text;
   EXPECT_TRUE(GetPrimaryMacAddress(memory.platform, text));
