@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,132 @@ TEST(HardwareIdsTest, EverythingUnderTheSystemRoot) {
   EXPECT_TRUE(GetDiskSerial(memory.platform, text));
   EXPECT_EQ(text, "S1");
   EXPECT_TRUE(GetVolumeSerialAsMac(memory.platform, text));
+  EXPECT_EQ(text, "CDAB34120000");
+}
+
+// The system's answers as a test gives them, for the parts of the
+// algorithm that the sysfs walk never reaches.
+class ScriptedHardware : public HardwareQueries {
+ public:
+  std::optional<std::vector<AdapterRecord>> ListAdapters() override { return adapters; }
+  std::optional<std::string> FirstDiskIdentify(IdentifyMethod method) override {
+    const auto found = identify.find(method);
+    if (found == identify.end()) return std::nullopt;
+    return found->second;
+  }
+  std::optional<StorageSerial> FirstDiskStorageSerial() override { return storage; }
+  std::optional<uint32_t> SystemVolumeSerial() override { return volume; }
+
+  std::optional<std::vector<AdapterRecord>> adapters;
+  std::map<IdentifyMethod, std::string> identify;
+  std::optional<StorageSerial> storage;
+  std::optional<uint32_t> volume;
+};
+
+Platform WithHardware(MemoryPlatform& m, HardwareQueries& hardware) {
+  return Platform{m.files,    m.folders, m.keys,     m.registry, m.automation, m.processes,
+                  m.system,   m.http,    m.launcher, hardware,   m.random,     m.folder_maker};
+}
+
+// IDENTIFY data whose model number starts with a character, as a drive
+// behind a miniport answers.
+std::string NamedDrive(const std::string& serial) {
+  std::string data = IdentifyData(serial);
+  data[54] = 'D';
+  return data;
+}
+
+TEST(HardwareIdsTest, DiskSerialMethodsInOrder) {
+  using Method = IdentifyMethod;
+  struct {
+    const char* name;
+    std::map<Method, std::string> identify;
+    std::optional<StorageSerial> storage;
+    std::string serial;
+  } const cases[] = {
+      {"smart_first",
+       {{Method::kSmart, IdentifyData("     WD-WCAV12345678")}, {Method::kScsiMiniport, NamedDrive("S2")}},
+       StorageSerial{"S3", true},
+       "WD-WCAV12345678"},
+      {"blank_smart_then_miniport",
+       {{Method::kSmart, IdentifyData("")}, {Method::kScsiMiniport, NamedDrive("AB 12")}},
+       std::nullopt,
+       "AB12"},
+      {"miniport_without_model_skipped",
+       {{Method::kScsiMiniport, IdentifyData("S2")}},
+       StorageSerial{"DWW-AM21", true},
+       "WD-WMA12"},
+      {"miniport_answer_too_short", {{Method::kScsiMiniport, "short"}}, std::nullopt, ""},
+      {"storage_hex_flipped", {}, StorageSerial{"4457572d414d3231", true}, "WD-WMA12"},
+      {"storage_odd_length_flipped", {}, StorageSerial{"DWW-AM2", true}, "WD-WMA"},
+      {"storage_not_flipped", {}, StorageSerial{"DWW-AM21", false}, "DWW-AM21"},
+      {"storage_refused_then_smart_buffer",
+       {{Method::kSmartBuffer, IdentifyData("S4")}},
+       StorageSerial{"A-BC", true},  // reads -ACB
+       "S4"},
+      {"storage_twentieth_character_counts", {}, StorageSerial{"-234567890123456789Z", false}, "-234567890123456789Z"},
+      {"smart_buffer_last", {{Method::kSmartBuffer, IdentifyData("S4")}}, std::nullopt, "S4"},
+      {"all_blank", {{Method::kSmart, IdentifyData("")}, {Method::kSmartBuffer, IdentifyData("  ")}}, std::nullopt,
+       ""},
+      {"nothing_answers", {}, std::nullopt, ""},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform memory;
+    ScriptedHardware hardware;
+    hardware.identify = c.identify;
+    hardware.storage = c.storage;
+    Platform platform = WithHardware(memory, hardware);
+    std::string serial = "stale";
+    EXPECT_EQ(GetDiskSerial(platform, serial), !c.serial.empty()) << c.name;
+    EXPECT_EQ(serial, c.serial) << c.name;
+  }
+}
+
+TEST(HardwareIdsTest, AdapterRecordsAsTheSystemGivesThem) {
+  const std::string six("\x00\x11\x22\xAA\xBB\xCC", 6);
+  struct {
+    const char* name;
+    std::optional<std::vector<AdapterRecord>> adapters;
+    std::string mac;
+  } const cases[] = {
+      {"first_acceptable",
+       std::vector<AdapterRecord>{{"Loopback", std::string(6, '\0')}, {"Realtek PCIe GbE", six}},
+       "001122AABBCC"},
+      {"words_skip",
+       std::vector<AdapterRecord>{{"WAN Miniport (PPP)", six},
+                                  {"VMare Network Adapter", six},
+                                  {"Hyper-V Virtual Ethernet Adapter", six},
+                                  {"P.P.P dial-up", six},
+                                  {"Intel(R) Ethernet", std::string("\x02\0\0\0\0\x01", 6)}},
+       "020000000001"},
+      {"longer_address_cut", std::vector<AdapterRecord>{{"FireWire", six + "\x01\x02"}}, "001122AABBCC"},
+      {"short_address_padded", std::vector<AdapterRecord>{{"Tunnel", "\x0a\x0b\x0c\x0d"}}, "0A0B0C0D0000"},
+      {"list_refused", std::nullopt, ""},
+      {"empty_list", std::vector<AdapterRecord>{}, ""},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform memory;
+    ScriptedHardware hardware;
+    hardware.adapters = c.adapters;
+    Platform platform = WithHardware(memory, hardware);
+    std::string mac = "stale";
+    EXPECT_EQ(GetPrimaryMacAddress(platform, mac), !c.mac.empty()) << c.name;
+    EXPECT_EQ(mac, c.mac) << c.name;
+    if (!c.mac.empty()) {
+      EXPECT_TRUE(IsMacAddressPresent(platform, c.mac)) << c.name;
+    }
+  }
+}
+
+TEST(HardwareIdsTest, VolumeSerialBytesLowestFirst) {
+  MemoryPlatform memory;
+  ScriptedHardware hardware;
+  Platform platform = WithHardware(memory, hardware);
+  std::string text = "stale";
+  EXPECT_FALSE(GetVolumeSerialAsMac(platform, text));
+  EXPECT_EQ(text, "");
+  hardware.volume = 0x1234ABCD;
+  EXPECT_TRUE(GetVolumeSerialAsMac(platform, text));
   EXPECT_EQ(text, "CDAB34120000");
 }
 
