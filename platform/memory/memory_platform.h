@@ -247,6 +247,8 @@ struct MemoryPlatform {
   MemorySystemInfo system;
   std::shared_ptr<MemoryHttpClient> http = std::make_shared<MemoryHttpClient>();
   MemoryLauncher launcher;
+  // The hardware is read as on Linux, from the tree in `devices` and the
+  // attribute files in `files`.
   MemoryDeviceTree devices;
   SysfsHardware hardware{files, folders, devices};
   MemoryRandomSource random;
