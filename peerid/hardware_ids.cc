@@ -12,7 +12,7 @@ namespace zq {
 namespace {
 
 constexpr size_t kMacLength = 12;
-constexpr size_t kMacBytes = 6;
+constexpr size_t kMacBytes = HardwareQueries::kMacBytes;
 // The model number's first byte in IDENTIFY data (word 27).
 constexpr size_t kModelFirstByte = 54;
 // The storage serial is taken when its first character, or its 20th, is a
@@ -22,10 +22,9 @@ constexpr size_t kSecondSerialCheck = 19;
 // Addresses that belong to no machine of their own: blank and broadcast
 // fillers, virtual machine host adapters, dial-up and tunnel drivers.
 constexpr std::string_view kMacPatterns[] = {
-    "000000000000", "111111111111", "EE06756C0000", "05091D2A0000", "044B80808003",
-    "8000600FE800", "NNFFFFFFNNNN", "005056C0NNNN", "44455354NNNN", "0000000000NN",
-    "0800NN00000N", "000NNN00000N", "222222222222", "00E006095566", "02004C4F4F50",
-    "0250F23D0001", "0600AF090C00", "101111111111", "F8F8F8F8F8F8", "FF075D0C0000",
+    "000000000000", "111111111111", "EE06756C0000", "05091D2A0000", "044B80808003", "8000600FE800", "NNFFFFFFNNNN",
+    "005056C0NNNN", "44455354NNNN", "0000000000NN", "0800NN00000N", "000NNN00000N", "222222222222", "00E006095566",
+    "02004C4F4F50", "0250F23D0001", "0600AF090C00", "101111111111", "F8F8F8F8F8F8", "FF075D0C0000",
 };
 
 // An adapter whose description holds one of these is not a network card.
@@ -70,8 +69,8 @@ bool ReadSerialByStorageQuery(Platform& platform, std::string& serial) {
   const std::optional<StorageSerial> reported = platform.hardware.FirstDiskStorageSerial();
   if (!reported) return false;
   std::string decoded = DecodeSerialText(reported->text, reported->flip);
-  if (decoded.empty() ||
-      !(IsAsciiAlnum(decoded[0]) || (decoded.size() > kSecondSerialCheck && IsAsciiAlnum(decoded[kSecondSerialCheck])))) {
+  if (decoded.empty() || !(IsAsciiAlnum(decoded[0]) ||
+                           (decoded.size() > kSecondSerialCheck && IsAsciiAlnum(decoded[kSecondSerialCheck])))) {
     return false;
   }
   RemoveSpaces(decoded);

@@ -17,9 +17,12 @@ TEST(MacPatternTest, MatchesBuiltInPatterns) {
     const char* mac;
     bool matches;
   } const cases[] = {
-      {"FFFFFFFFFFFF", true},  {"00FFFFFF1234", true},  {"005056C00001", true}, {"005056C0ABCD", true},
-      {"000000000000", true},  {"0000000000AB", true},  {"080012000001", true}, {"44455354ABCD", true},
-      {"F8F8F8F8F8F8", true},  {"005056C10001", false}, {"001122AABBCC", false}, {"005056c00001", false},
+      {"FFFFFFFFFFFF", true},  {"00FFFFFF1234", true},
+      {"005056C00001", true},  {"005056C0ABCD", true},
+      {"000000000000", true},  {"0000000000AB", true},
+      {"080012000001", true},  {"44455354ABCD", true},
+      {"F8F8F8F8F8F8", true},  {"005056C10001", false},
+      {"001122AABBCC", false}, {"005056c00001", false},
       {"FFFFFFFFFFF", false},  {"", false},
   };
   for (const auto& c : cases) EXPECT_EQ(MatchMacPattern(c.mac), c.matches) << c.mac;
@@ -48,12 +51,9 @@ TEST(HardwareIdsTest, PrimaryMacAddress) {
       {"no_device_is_virtual",
        {{"br0", 1, "02:00:00:00:00:01", "", false}, {"eth0", 2, "02:00:00:00:00:02"}},
        "020000000002"},
-      {"ppp_type", {{"ppp0", 1, "02:00:00:00:00:01", "", true, 512}, {"eth0", 2, "02:00:00:00:00:02"}},
-       "020000000002"},
-      {"slip_type", {{"sl0", 1, "02:00:00:00:00:01", "", true, 257}, {"eth0", 2, "02:00:00:00:00:02"}},
-       "020000000002"},
-      {"word_in_driver", {{"eth0", 1, "02:00:00:00:00:01", "VMare"}, {"eth1", 2, "02:00:00:00:00:02"}},
-       "020000000002"},
+      {"ppp_type", {{"ppp0", 1, "02:00:00:00:00:01", "", true, 512}, {"eth0", 2, "02:00:00:00:00:02"}}, "020000000002"},
+      {"slip_type", {{"sl0", 1, "02:00:00:00:00:01", "", true, 257}, {"eth0", 2, "02:00:00:00:00:02"}}, "020000000002"},
+      {"word_in_driver", {{"eth0", 1, "02:00:00:00:00:01", "VMare"}, {"eth1", 2, "02:00:00:00:00:02"}}, "020000000002"},
       {"words_are_case_sensitive", {{"eth0", 1, "02:00:00:00:00:01", "virtual"}}, "020000000001"},
       {"short_address_padded", {{"tun0", 1, "0a:0b:0c:0d"}}, "0A0B0C0D0000"},
       {"long_address_cut", {{"ib0", 1, "80:00:02:08:fe:80:00:00"}}, "80000208FE80"},
@@ -94,9 +94,7 @@ TEST(HardwareIdsTest, MacAddressPresence) {
       {"001122AABBCC", true},   // the first
       {"020000000002", true},   // a later one, whatever its description
       {"005056C00001", false},  // on the machine, but a pattern
-      {"FFFFFFFFFFFF", false},
-      {"001122AABBCD", false},
-      {"001122aabbcc", false},
+      {"FFFFFFFFFFFF", false}, {"001122AABBCD", false}, {"001122aabbcc", false},
   };
   for (const auto& c : cases) EXPECT_EQ(IsMacAddressPresent(memory.platform, c.mac), c.present) << c.mac;
 
@@ -136,16 +134,14 @@ TEST(HardwareIdsTest, DiskSerial) {
        },
        "WD-WCAV12345678"},
       {"vpd_page_cut_short",
-       [](MemoryPlatform& m) { AddDisk(m, "sda", "device/vpd_pg80", std::string("\0\x80\0\x14", 4) + "  S9"); },
-       "S9"},
+       [](MemoryPlatform& m) { AddDisk(m, "sda", "device/vpd_pg80", std::string("\0\x80\0\x14", 4) + "  S9"); }, "S9"},
       {"vpd_header_only", [](MemoryPlatform& m) { AddDisk(m, "sda", "device/vpd_pg80", "\x80"); }, ""},
       {"hex_text_not_flipped", [](MemoryPlatform& m) { AddDisk(m, "sda", "device/serial", "4457572d414d3231\n"); },
        "DWW-AM21"},
       {"inner_spaces_removed", [](MemoryPlatform& m) { AddDisk(m, "sda", "device/serial", "AB 12\n"); }, "AB12"},
       {"first_character_not_alnum", [](MemoryPlatform& m) { AddDisk(m, "sda", "device/serial", "-ABC\n"); }, ""},
       {"twentieth_character_alnum",
-       [](MemoryPlatform& m) { AddDisk(m, "sda", "device/serial", "-234567890123456789Z\n"); },
-       "-234567890123456789Z"},
+       [](MemoryPlatform& m) { AddDisk(m, "sda", "device/serial", "-234567890123456789Z\n"); }, "-234567890123456789Z"},
       {"first_disk_in_byte_order",
        [](MemoryPlatform& m) {
          AddDisk(m, "sdb", "device/serial", "SDB\n");
@@ -237,8 +233,8 @@ class ScriptedHardware : public HardwareQueries {
 };
 
 Platform WithHardware(MemoryPlatform& m, HardwareQueries& hardware) {
-  return Platform{m.files,    m.folders, m.keys,     m.registry, m.automation, m.processes,
-                  m.system,   m.http,    m.launcher, hardware,   m.random,     m.folder_maker};
+  return Platform{m.files,  m.folders, m.keys,     m.registry, m.automation, m.processes,
+                  m.system, m.http,    m.launcher, hardware,   m.random,     m.folder_maker};
 }
 
 // IDENTIFY data whose model number starts with a character, as a drive
@@ -279,8 +275,7 @@ TEST(HardwareIdsTest, DiskSerialMethodsInOrder) {
        "S4"},
       {"storage_twentieth_character_counts", {}, StorageSerial{"-234567890123456789Z", false}, "-234567890123456789Z"},
       {"smart_buffer_last", {{Method::kSmartBuffer, IdentifyData("S4")}}, std::nullopt, "S4"},
-      {"all_blank", {{Method::kSmart, IdentifyData("")}, {Method::kSmartBuffer, IdentifyData("  ")}}, std::nullopt,
-       ""},
+      {"all_blank", {{Method::kSmart, IdentifyData("")}, {Method::kSmartBuffer, IdentifyData("  ")}}, std::nullopt, ""},
       {"nothing_answers", {}, std::nullopt, ""},
   };
   for (const auto& c : cases) {
@@ -302,8 +297,7 @@ TEST(HardwareIdsTest, AdapterRecordsAsTheSystemGivesThem) {
     std::optional<std::vector<AdapterRecord>> adapters;
     std::string mac;
   } const cases[] = {
-      {"first_acceptable",
-       std::vector<AdapterRecord>{{"Loopback", std::string(6, '\0')}, {"Realtek PCIe GbE", six}},
+      {"first_acceptable", std::vector<AdapterRecord>{{"Loopback", std::string(6, '\0')}, {"Realtek PCIe GbE", six}},
        "001122AABBCC"},
       {"words_skip",
        std::vector<AdapterRecord>{{"WAN Miniport (PPP)", six},

@@ -17,7 +17,8 @@ namespace zq {
 // One network adapter as the system lists it.
 struct AdapterRecord {
   std::string description;
-  // The hardware address bytes as recorded, zero-padded to at least 6.
+  // The hardware address bytes as recorded, zero-padded to at least
+  // HardwareQueries::kMacBytes.
   std::string address;
 };
 
@@ -40,6 +41,8 @@ class HardwareQueries {
  public:
   // The size of ATA IDENTIFY data: 256 16-bit words.
   static constexpr size_t kIdentifySize = 512;
+  // The bytes of an address that make a MAC.
+  static constexpr size_t kMacBytes = 6;
   // A machine with more adapters than this has no usable adapter list.
   static constexpr size_t kMaxAdapters = 16;
 

@@ -15,7 +15,6 @@ constexpr int32_t kLinkTypePpp = 512;
 constexpr int32_t kLinkTypeSlipFirst = 256;
 constexpr int32_t kLinkTypeSlipLast = 259;
 
-constexpr size_t kMacBytes = 6;
 constexpr size_t kMachineIdDigits = 32;
 constexpr size_t kVpdHeaderSize = 4;
 
@@ -42,7 +41,7 @@ std::string AddressBytes(std::string_view address) {
     bytes.push_back(static_cast<char>(*byte));
     address.remove_prefix(std::min(colon + 1, address.size()));
   }
-  if (bytes.size() < kMacBytes) bytes.resize(kMacBytes, '\0');
+  if (bytes.size() < HardwareQueries::kMacBytes) bytes.resize(HardwareQueries::kMacBytes, '\0');
   return bytes;
 }
 

@@ -30,14 +30,14 @@ constexpr DWORD kMiniportTimeout = 10000;  // seconds, as the miniport counts
 
 // The data arrays of these structures are declared one byte long: the
 // sizes that go to the calls count the data bytes instead.
-constexpr size_t kCommandInSize = sizeof(SENDCMDINPARAMS) - 1;                   // 32
-constexpr size_t kCommandOutHeader = offsetof(SENDCMDOUTPARAMS, bBuffer);        // 16
-constexpr size_t kCommandOutSize = kCommandOutHeader + HardwareQueries::kIdentifySize;  // 528
+constexpr size_t kCommandInSize = sizeof(SENDCMDINPARAMS) - 1;                                     // 32
+constexpr size_t kCommandOutHeader = offsetof(SENDCMDOUTPARAMS, bBuffer);                          // 16
+constexpr size_t kCommandOutSize = kCommandOutHeader + HardwareQueries::kIdentifySize;             // 528
 constexpr size_t kMiniportAnswerSize = sizeof(SENDCMDOUTPARAMS) + HardwareQueries::kIdentifySize;  // 529
-constexpr size_t kMiniportInSize = sizeof(SRB_IO_CONTROL) + kCommandInSize;                   // 60
-constexpr size_t kMiniportBlockSize = sizeof(SRB_IO_CONTROL) + kMiniportAnswerSize;           // 557
-constexpr size_t kMiniportIdentifyOffset = sizeof(SRB_IO_CONTROL) + kCommandOutHeader;        // 44
-constexpr size_t kSmartBufferSize = sizeof(SENDCMDINPARAMS) + HardwareQueries::kIdentifySize;  // 545
+constexpr size_t kMiniportInSize = sizeof(SRB_IO_CONTROL) + kCommandInSize;                        // 60
+constexpr size_t kMiniportBlockSize = sizeof(SRB_IO_CONTROL) + kMiniportAnswerSize;                // 557
+constexpr size_t kMiniportIdentifyOffset = sizeof(SRB_IO_CONTROL) + kCommandOutHeader;             // 44
+constexpr size_t kSmartBufferSize = sizeof(SENDCMDINPARAMS) + HardwareQueries::kIdentifySize;      // 545
 constexpr size_t kDescriptorSize = 10000;
 static_assert(sizeof(GETVERSIONINPARAMS) == 24 && sizeof(SENDCMDINPARAMS) == 33 && kCommandOutSize == 528 &&
                   sizeof(SRB_IO_CONTROL) == 28 && kMiniportInSize == 60 && kMiniportBlockSize == 557 &&
@@ -103,8 +103,8 @@ std::optional<std::string> IdentifyByMiniport() {
 
 // One block is the question and the answer.
 std::optional<std::string> IdentifyBySmartBuffer() {
-  const UniqueHandle disk = OpenDevice(kFirstDisk, GENERIC_READ | GENERIC_WRITE,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  const UniqueHandle disk =
+      OpenDevice(kFirstDisk, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
   if (!disk.valid() || !SmartVersion(disk)) return std::nullopt;
   std::string block(kSmartBufferSize, '\0');
   block[offsetof(SENDCMDINPARAMS, irDriveRegs) + offsetof(IDEREGS, bCommandReg)] = static_cast<char>(kIdentifyDevice);
@@ -127,7 +127,8 @@ std::optional<std::vector<AdapterRecord>> AdapterRecordsFrom(const void* buffer,
     if (records.size() == HardwareQueries::kMaxAdapters) return std::nullopt;
     const char* description = record->Description;
     const size_t length = std::find(description, description + sizeof record->Description, '\0') - description;
-    const size_t address_length = std::max<size_t>(6, std::min<size_t>(record->AddressLength, sizeof record->Address));
+    const size_t address_length =
+        std::max<size_t>(HardwareQueries::kMacBytes, std::min<size_t>(record->AddressLength, sizeof record->Address));
     records.push_back({std::string(description, length),
                        std::string(reinterpret_cast<const char*>(record->Address), address_length)});
   }
