@@ -31,6 +31,7 @@ set(ZQ_PLATFORM_PORTABLE_SOURCES
   platform/loop_main_window.cc
   platform/profile_cache.cc
   platform/profile_text.cc
+  platform/sysfs_hardware.cc
 )
 
 # The subsystems, lowest first.

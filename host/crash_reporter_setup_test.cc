@@ -43,7 +43,7 @@ TEST(CrashReporterSetupTest, MakesTheFourCallsInOrder) {
     memory.folders.temp = c.temp;
     memory.processes.executable = kExecutable;
     if (c.has_version) memory.system.versions[kExecutable] = {0x00010000, 0x00000007};
-    memory.hardware.throw_bad_alloc = c.peer_id_fails;
+    memory.devices.throw_bad_alloc = c.peer_id_fails;
     MemoryCrashReporter reporter;
     PeerIdCache peer_ids = c.cached;
     SetUpCrashReporter(memory.platform, reporter, peer_ids);

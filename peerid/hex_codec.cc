@@ -7,13 +7,6 @@ constexpr char kDigits[] = "0123456789ABCDEF";
 
 }  // namespace
 
-int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 bool HexEncode(uint8_t byte, char* out, size_t room) {
   if (out == nullptr || room < 2) return false;
   out[0] = kDigits[byte >> 4];

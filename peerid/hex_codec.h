@@ -8,11 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace zq {
+#include "base/hex_digit.h"
 
-// The value of one hex digit, 0-15, upper or lower case; -1 for any other
-// character.
-int HexDigitValue(char c);
+namespace zq {
 
 // Writes the two characters of `byte` to `out` (no terminator). False,
 // writing nothing, when `out` is null or `room` is below 2.

@@ -333,12 +333,12 @@ TEST_F(PeerIdTest, GetPeerIdReportsExhaustedMemoryAndTriesAgain) {
   char buffer[16];
   std::memset(buffer, 'x', sizeof buffer);
   uint32_t length = 16;
-  memory_.hardware.throw_bad_alloc = true;
+  memory_.devices.throw_bad_alloc = true;
   EXPECT_EQ(GetPeerId(memory_.platform, cache, buffer, &length, 0), kPeerIdFailed);
   EXPECT_FALSE(cache);
   EXPECT_EQ(std::string(buffer, 16), std::string(16, 'x'));
 
-  memory_.hardware.throw_bad_alloc = false;
+  memory_.devices.throw_bad_alloc = false;
   EXPECT_EQ(GetPeerId(memory_.platform, cache, buffer, &length, 0), kPeerIdOk);
   EXPECT_EQ(std::string(buffer, 16), "FFFFFFFFFFFF59D1");
 }

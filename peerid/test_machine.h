@@ -23,10 +23,10 @@ inline void AddAdapter(MemoryPlatform& memory, const TestAdapter& adapter) {
   memory.files.contents()[folder + "/ifindex"] = std::to_string(adapter.ifindex) + "\n";
   memory.files.contents()[folder + "/address"] = adapter.address + "\n";
   memory.files.contents()[folder + "/type"] = std::to_string(adapter.type) + "\n";
-  memory.hardware.entries.insert(folder + "/ifindex");
-  if (adapter.has_device) memory.hardware.entries.insert(folder + "/device");
+  memory.devices.entries.insert(folder + "/ifindex");
+  if (adapter.has_device) memory.devices.entries.insert(folder + "/device");
   if (adapter.has_device && !adapter.driver.empty()) {
-    memory.hardware.links[folder + "/device/driver"] = "../../../bus/pci/drivers/" + adapter.driver;
+    memory.devices.links[folder + "/device/driver"] = "../../../bus/pci/drivers/" + adapter.driver;
   }
 }
 
@@ -35,7 +35,7 @@ inline void AddAdapter(MemoryPlatform& memory, const TestAdapter& adapter) {
 inline void AddDisk(MemoryPlatform& memory, const std::string& name, const std::string& attribute = "",
                     const std::string& content = "") {
   const std::string folder = memory.folders.SystemRoot() + "/sys/block/" + name;
-  memory.hardware.entries.insert(folder + "/device");
+  memory.devices.entries.insert(folder + "/device");
   if (!attribute.empty()) memory.files.contents()[folder + "/" + attribute] = content;
 }
 

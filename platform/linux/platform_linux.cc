@@ -1,7 +1,7 @@
 #include "platform/linux/automation_linux.h"
 #include "platform/linux/files_linux.h"
 #include "platform/linux/folder_maker_linux.h"
-#include "platform/linux/hardware_queries_linux.h"
+#include "platform/linux/device_tree_linux.h"
 #include "platform/linux/http_client_linux.h"
 #include "platform/linux/key_state_linux.h"
 #include "platform/linux/known_folders_linux.h"
@@ -11,6 +11,7 @@
 #include "platform/linux/system_info_linux.h"
 #include "platform/loop_main_window.h"
 #include "platform/platform.h"
+#include "platform/sysfs_hardware.h"
 
 namespace zq {
 namespace {
@@ -30,7 +31,8 @@ class LinuxPlatform : public SystemPlatform {
   LinuxProcessInfo processes_;
   LinuxSystemInfo system_;
   LinuxLauncher launcher_{folders_};
-  LinuxHardwareQueries hardware_;
+  LinuxDeviceTree devices_;
+  SysfsHardware hardware_{files_, folders_, devices_};
   LinuxRandomSource random_;
   LinuxFolderMaker folder_maker_;
   Platform platform_{files_,  folders_,  keys_,     registry_, automation_, processes_,

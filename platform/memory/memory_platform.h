@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/sysfs_hardware.h"
 
 namespace zq {
 
@@ -165,7 +166,7 @@ class MemoryLauncher : public Launcher {
 // A device tree: entries (whose presence is all that counts; an entry
 // implies the folders above it), links with their targets, and the IDENTIFY
 // data of device nodes. Attribute files live in MemoryFiles.
-class MemoryHardwareQueries : public HardwareQueries {
+class MemoryDeviceTree : public DeviceTree {
  public:
   std::vector<std::string> ListFolder(const std::string& path) override {
     if (throw_bad_alloc) throw std::bad_alloc();
@@ -256,7 +257,10 @@ struct MemoryPlatform {
   MemorySystemInfo system;
   std::shared_ptr<MemoryHttpClient> http = std::make_shared<MemoryHttpClient>();
   MemoryLauncher launcher;
-  MemoryHardwareQueries hardware;
+  // The hardware is read as on Linux, from the tree in `devices` and the
+  // attribute files in `files`.
+  MemoryDeviceTree devices;
+  SysfsHardware hardware{files, folders, devices};
   MemoryRandomSource random;
   MemoryFolderMaker folder_maker{files};
   Platform platform{files, folders, keys, registry, automation, processes,

@@ -1,4 +1,4 @@
-#include "platform/linux/hardware_queries_linux.h"
+#include "platform/linux/device_tree_linux.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/hardware_queries.h"
 #include "platform/linux/read_link.h"
 #include "platform/linux/unique_fd.h"
 
@@ -76,7 +77,7 @@ std::optional<std::string> IdentifyByPassThrough(int fd) {
 
 }  // namespace
 
-std::vector<std::string> LinuxHardwareQueries::ListFolder(const std::string& path) {
+std::vector<std::string> LinuxDeviceTree::ListFolder(const std::string& path) {
   std::vector<std::string> names;
   DIR* folder = opendir(path.c_str());
   if (folder == nullptr) return names;
@@ -88,14 +89,14 @@ std::vector<std::string> LinuxHardwareQueries::ListFolder(const std::string& pat
   return names;
 }
 
-bool LinuxHardwareQueries::EntryExists(const std::string& path) {
+bool LinuxDeviceTree::EntryExists(const std::string& path) {
   struct stat info;
   return lstat(path.c_str(), &info) == 0;
 }
 
-std::optional<std::string> LinuxHardwareQueries::LinkTarget(const std::string& path) { return ReadLink(path); }
+std::optional<std::string> LinuxDeviceTree::LinkTarget(const std::string& path) { return ReadLink(path); }
 
-std::optional<std::string> LinuxHardwareQueries::AtaIdentify(const std::string& device) {
+std::optional<std::string> LinuxDeviceTree::AtaIdentify(const std::string& device) {
   const UniqueFd disk(open(device.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (!disk.valid() || !IsBlockDevice(disk.get())) return std::nullopt;
   if (auto data = IdentifyByIoctl(disk.get())) return data;
