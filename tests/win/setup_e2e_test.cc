@@ -23,13 +23,6 @@ struct SetupRun {
   std::string output;  // stdout and stderr
 };
 
-std::wstring WindowsPath(const char* unix_path) {
-  std::wstring path = Wide(unix_path);
-  if (!path.empty() && path.front() == L'/') path = L"Z:" + path;
-  for (wchar_t& unit : path) unit = unit == L'/' ? L'\\' : unit;
-  return path;
-}
-
 SetupRun RunSetup(const std::vector<std::string>& arguments) {
   SetupRun run;
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
