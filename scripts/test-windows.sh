@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Builds the Windows host with mingw-w64 into build-windows/ and runs its
-# unit and end-to-end tests under Wine, in a throwaway prefix.
+# unit and end-to-end tests under Wine, in a throwaway prefix:
+#   test-windows.sh [--build-only]
+# --build-only stops after the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_only=0
+[ "${1:-}" != "--build-only" ] || build_only=1
 root=$PWD
 build=$root/build-windows
 
@@ -35,6 +39,7 @@ fi
 cmake -S cmake/windows -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DZQ_JSONCPP_SOURCE="$jsoncpp" >/dev/null
 cmake --build "$build" -- -j2
+[ "$build_only" -eq 0 ] || exit 0
 
 # A prefix of this run only, and a wineserver kept alive across the tests
 # and stopped at the end. Wine's first start in a new prefix is slow: it
