@@ -73,18 +73,11 @@ class CrashTest : public testing::Test {
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     EXPECT_NE(output, INVALID_HANDLE_VALUE);
     EXPECT_NE(errors, INVALID_HANDLE_VALUE);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output;
-    startup.hStdError = errors;
     // The folder's final backslash doubled, so that it does not escape the quote.
-    std::wstring command = L"\"" + WindowsPath(ZQ_CRASH_VICTIM_PATH) + L"\" \"" + Wide(folder_) + L"\\\"";
-    PROCESS_INFORMATION process{};
+    const std::wstring command = L"\"" + WindowsPath(ZQ_CRASH_VICTIM_PATH) + L"\" \"" + Wide(folder_) + L"\\\"";
+    const PROCESS_INFORMATION process = StartProcess(command, GetStdHandle(STD_INPUT_HANDLE), output, errors);
     VictimRun run;
-    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                               &process));
+    EXPECT_NE(process.hProcess, nullptr);
     CloseHandle(output);
     CloseHandle(errors);
     if (process.hProcess != nullptr) {

@@ -29,17 +29,10 @@ SetupRun RunSetup(const std::vector<std::string>& arguments) {
   HANDLE read_end = nullptr, write_end = nullptr;
   EXPECT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
   SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  startup.hStdOutput = write_end;
-  startup.hStdError = write_end;
   std::wstring command = L"\"" + WindowsPath(ZQ_SETUP_PATH) + L"\"";
   for (const std::string& argument : arguments) command += L" \"" + Wide(argument) + L"\"";
-  PROCESS_INFORMATION process{};
-  const bool started =
-      CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+  const PROCESS_INFORMATION process = StartProcess(command, GetStdHandle(STD_INPUT_HANDLE), write_end, write_end);
+  const bool started = process.hProcess != nullptr;
   CloseHandle(write_end);
   EXPECT_TRUE(started);
   char buffer[4096];

@@ -43,6 +43,22 @@ inline std::wstring WindowsPath(const std::string& build_path) {
   return path;
 }
 
+// Starts `command` with the standard handles given, which it inherits;
+// hProcess is null when it could not start.
+inline PROCESS_INFORMATION StartProcess(std::wstring command, HANDLE input, HANDLE output, HANDLE errors) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = input;
+  startup.hStdOutput = output;
+  startup.hStdError = errors;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    process = PROCESS_INFORMATION{};
+  }
+  return process;
+}
+
 inline std::wstring HostPath() { return WindowsPath(ZQ_HOST_PATH); }
 
 inline std::string BhoFolder() {
@@ -78,15 +94,8 @@ class WinHost {
     EXPECT_TRUE(CreatePipe(&from_host_, &child_out, &inherit, 0));
     SetHandleInformation(to_host_, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(from_host_, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = child_in;
-    startup.hStdOutput = child_out;
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    std::wstring command = L"\"" + HostPath() + L"\"";
-    EXPECT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                               &process_));
+    process_ = StartProcess(L"\"" + HostPath() + L"\"", child_in, child_out, GetStdHandle(STD_ERROR_HANDLE));
+    EXPECT_NE(process_.hProcess, nullptr);
     CloseHandle(child_in);
     CloseHandle(child_out);
     reader_ = std::thread([this] { ReadFrames(); });
