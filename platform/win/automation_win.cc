@@ -15,8 +15,9 @@ class VariantArgs {
     for (size_t i = 0; i < args.size(); ++i) {
       VariantInit(&variants_[i]);
       if (args[i].type == Variant::Type::kInt32) {
-        variants_[i].vt = VT_I4;
-        variants_[i].lVal = args[i].int_value;
+        // VT_INT, the kind the agent's methods declare.
+        variants_[i].vt = VT_INT;
+        variants_[i].intVal = args[i].int_value;
       } else if (args[i].type == Variant::Type::kString) {
         variants_[i].vt = VT_BSTR;
         variants_[i].bstrVal = SysAllocStringLen(reinterpret_cast<const OLECHAR*>(args[i].text.data()),

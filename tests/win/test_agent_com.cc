@@ -7,9 +7,8 @@
 //   QA_TEST_COMMIT       what CommitTasks4 answers (default 1)
 //   QA_TEST_FAIL_INVOKE  a method whose calls fail
 //   QA_TEST_MISSING_NAME a method the agent does not know
-// Integers are taken as VT_INT or VT_I4, as a dispatch implementation that
-// coerces its arguments takes them; any other argument kind is logged as
-// "(vt N)".
+// Integers are taken as VT_INT, the kind the methods declare; any other
+// argument kind, VT_I4 among them, is logged as "(vt N)".
 #include <windows.h>
 #include <oleauto.h>
 #include <json/json.h>
@@ -60,8 +59,6 @@ Json::Value Describe(const VARIANT& value) {
   switch (value.vt) {
     case VT_INT:
       return value.intVal;
-    case VT_I4:
-      return static_cast<int>(value.lVal);
     case VT_BSTR:
       return Utf8(value.bstrVal, SysStringLen(value.bstrVal));
     default:
