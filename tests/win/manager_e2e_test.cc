@@ -96,6 +96,18 @@ TEST_F(QuorrelInfoTest, PeerIdComesFromTheAgent) {
   }
 }
 
+// Only replies reach the browser's pipe: what a library loaded into the
+// host prints goes elsewhere, and the conversation goes on.
+TEST_F(QuorrelInfoTest, WhatTheAgentPrintsNeverReachesTheBrowser) {
+  RegisteredTestAgent agent({"QA_TEST_PEER_ID=0123456789ABCDEF", "QA_TEST_NOISE=1"});
+  WinHost host;
+  EXPECT_EQ(Info(host)["peerId"].asString(), "0123456789ABCDEF");
+  EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"),
+            R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");
+  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.NextReply(), "(end)");
+}
+
 // major.minor.build of the running system, read independently of the host.
 std::string OsVersion() {
   using RtlGetVersionFunction = LONG(WINAPI*)(OSVERSIONINFOW*);

@@ -7,12 +7,15 @@
 //   QA_TEST_COMMIT       what CommitTasks4 answers (default 1)
 //   QA_TEST_FAIL_INVOKE  a method whose calls fail
 //   QA_TEST_MISSING_NAME a method the agent does not know
+//   QA_TEST_NOISE        when set, every call also prints to the standard
+//                        output, through the C runtime and the Win32 handle
 // Integers are taken as VT_INT, the kind the methods declare; any other
 // argument kind, VT_I4 among them, is logged as "(vt N)".
 #include <windows.h>
 #include <oleauto.h>
 #include <json/json.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -64,6 +67,15 @@ Json::Value Describe(const VARIANT& value) {
     default:
       return "(vt " + std::to_string(value.vt) + ")";
   }
+}
+
+// What a careless library in the host's process might print.
+void PrintNoise() {
+  std::printf("agent noise on stdout\n");
+  std::fflush(stdout);
+  static const char kNoise[] = "\x05\x00\x00\x00noise";
+  DWORD written = 0;
+  WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), kNoise, sizeof kNoise - 1, &written, nullptr);
 }
 
 class Agent : public IDispatch {
@@ -129,6 +141,7 @@ class Agent : public IDispatch {
     entry["received"] = Json::Value(Json::arrayValue);  // as passed: last argument first
     for (UINT i = 0; i < params->cArgs; ++i) entry["received"].append(Describe(params->rgvarg[i]));
     Log(entry);
+    if (!Setting(L"QA_TEST_NOISE").empty()) PrintNoise();
     if (Setting(L"QA_TEST_FAIL_INVOKE") == method) return E_FAIL;
     if (result == nullptr) return S_OK;
     VariantInit(result);

@@ -126,7 +126,8 @@ class RegisteredTestAgent {
   explicit RegisteredTestAgent(const std::vector<std::string>& settings = {})
       : log_(TempFolder() + "zq-agent-calls.jsonl"), log_entry_(L"QA_TEST_LOG", Wide(log_)) {
     DeleteFileW(Wide(log_).c_str());
-    for (const char* name : {"QA_TEST_PEER_ID", "QA_TEST_COMMIT", "QA_TEST_FAIL_INVOKE", "QA_TEST_MISSING_NAME"}) {
+    for (const char* name :
+         {"QA_TEST_PEER_ID", "QA_TEST_COMMIT", "QA_TEST_FAIL_INVOKE", "QA_TEST_MISSING_NAME", "QA_TEST_NOISE"}) {
       SetEnvironmentVariableA(name, nullptr);
     }
     for (const std::string& entry : settings) {
@@ -143,7 +144,8 @@ class RegisteredTestAgent {
   ~RegisteredTestAgent() {
     DeleteRegistryTree(HKEY_CLASSES_ROOT, L"QuorrelAgent.Agent");
     DeleteRegistryTree(HKEY_CLASSES_ROOT, std::wstring(L"CLSID\\") + kClassId);
-    for (const char* name : {"QA_TEST_PEER_ID", "QA_TEST_COMMIT", "QA_TEST_FAIL_INVOKE", "QA_TEST_MISSING_NAME"}) {
+    for (const char* name :
+         {"QA_TEST_PEER_ID", "QA_TEST_COMMIT", "QA_TEST_FAIL_INVOKE", "QA_TEST_MISSING_NAME", "QA_TEST_NOISE"}) {
       SetEnvironmentVariableA(name, nullptr);
     }
     DeleteFileW(Wide(log_).c_str());

@@ -165,11 +165,17 @@ class WinHost {
       unsigned char length[4];
       if (!ReadExactly(reinterpret_cast<char*>(length), 4)) break;
       const uint32_t size = length[0] | length[1] << 8 | length[2] << 16 | static_cast<uint32_t>(length[3]) << 24;
-      std::string payload(size, '\0');
-      if (!ReadExactly(payload.data(), size)) break;
+      // A browser drops the port on a frame over 1 MiB: so does the test.
+      const bool dropped = size > 1024 * 1024;
+      std::string payload = "(a frame of " + std::to_string(size) + " bytes)";
+      if (!dropped) {
+        payload.assign(size, '\0');
+        if (!ReadExactly(payload.data(), size)) break;
+      }
       std::lock_guard<std::mutex> lock(mutex_);
       replies_.push_back(std::move(payload));
       arrived_.notify_all();
+      if (dropped) break;
     }
     std::lock_guard<std::mutex> lock(mutex_);
     ended_ = true;
