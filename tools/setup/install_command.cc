@@ -78,14 +78,13 @@ bool Exists(const std::string& path) {
 std::string SharedWith(const Browser& browser, const SetupEnvironment& environment, bool system,
                        const std::vector<const Browser*>& chosen) {
   const std::optional<ManifestLocation> mine = Where(browser, environment, system);
-  std::string others;
+  std::vector<std::string> others;
   for (const Browser& other : AllBrowsers()) {
     if (&other == &browser || std::find(chosen.begin(), chosen.end(), &other) != chosen.end()) continue;
     const std::optional<ManifestLocation> theirs = Where(other, environment, system);
-    if (theirs && mine && theirs->File() == mine->File()) others += (others.empty() ? "" : ", ") + std::string(other.label);
+    if (theirs && mine && theirs->File() == mine->File()) others.push_back(other.label);
   }
-  return others.empty() ? "" : " (" + others + " read" + (others.find(',') == std::string::npos ? "s" : "") +
-                                   " it too)";
+  return ReadByOthersToo(others);
 }
 
 }  // namespace

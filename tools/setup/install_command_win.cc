@@ -37,15 +37,14 @@ bool IsOurs(const std::string& path) {
 
 // The other browsers that read the key of `vendor`, for "(... read it too)".
 std::string SharedWith(const Browser& browser, const std::string& vendor, const std::vector<const Browser*>& chosen) {
-  std::string others;
+  std::vector<std::string> others;
   for (const Browser& other : AllBrowsers()) {
     if (&other == &browser || std::find(chosen.begin(), chosen.end(), &other) != chosen.end()) continue;
     for (const char* const* read = other.registry_lookup; *read != nullptr; ++read) {
-      if (vendor == *read) others += (others.empty() ? "" : ", ") + std::string(other.label);
+      if (vendor == *read) others.push_back(other.label);
     }
   }
-  return others.empty() ? "" : " (" + others + " read" + (others.find(',') == std::string::npos ? "s" : "") +
-                                   " it too)";
+  return ReadByOthersToo(others);
 }
 
 bool IsHostFile(const std::string& path) { return IsFile(path); }

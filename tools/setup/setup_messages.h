@@ -24,6 +24,15 @@ class Messages {
   std::vector<std::pair<bool, std::string>> lines_;
 };
 
+// " (A reads it too)" or " (A, B read it too)" for the other browsers, by
+// label, that read what a browser was given; empty when there are none.
+inline std::string ReadByOthersToo(const std::vector<std::string>& others) {
+  if (others.empty()) return "";
+  std::string list;
+  for (const std::string& label : others) list += (list.empty() ? "" : ", ") + label;
+  return " (" + list + (others.size() == 1 ? " reads" : " read") + " it too)";
+}
+
 }  // namespace zq
 
 #endif  // ZQ_TOOLS_SETUP_SETUP_MESSAGES_H_
