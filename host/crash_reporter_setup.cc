@@ -4,13 +4,14 @@
 
 #include "base/path_append.h"
 #include "base/utf16.h"
+#include "bug_handler/report_location.h"
 #include "env/file_version.h"
 
 namespace zq {
 
 void SetUpCrashReporter(Platform& platform, CrashReporter& reporter, PeerIdCache& peer_ids) {
   std::u16string folder = Utf8ToWide(platform.folders.TempFolder());
-  if (!PathAppend(folder, u"Quorrel Network/zq_ext_chrome/")) folder.clear();
+  if (!PathAppend(folder, std::u16string(kReportFolderName16) + u"/")) folder.clear();
   reporter.SetBugReportRootDir(folder);
 
   char peer_id[kPeerIdLength + 1] = {};
@@ -21,7 +22,7 @@ void SetUpCrashReporter(Platform& platform, CrashReporter& reporter, PeerIdCache
   // A path cut to fit the buffer would name another file: no version then.
   const std::u16string own_path = Utf8ToWide(platform.processes.ExecutablePath().value_or(""));
   const std::u16string version = own_path.size() < kMaxPath ? FormatFileVersion(platform, own_path, u'.') : u"";
-  reporter.InitBugHandler(u"native messaging host", 0, 0, u"zq_ext_chrome", version);
+  reporter.InitBugHandler(u"native messaging host", 0, 0, kHostReportPrefix16, version);
   reporter.SetReportShowMode(1);
 }
 

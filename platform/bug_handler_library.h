@@ -1,5 +1,5 @@
 // The crash reporter as the four entries of a loaded ZQBugHandler library
-// (platform/bug_handler_abi.h), found by name. Each platform layer loads the
+// (bug_handler/bug_handler_abi.h), found by name. Each platform layer loads the
 // library its own way and hands over a lookup of its exports.
 #ifndef ZQ_PLATFORM_BUG_HANDLER_LIBRARY_H_
 #define ZQ_PLATFORM_BUG_HANDLER_LIBRARY_H_
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/bug_handler_abi.h"
+#include "bug_handler/bug_handler_abi.h"
 #include "platform/crash_reporter.h"
 
 namespace zq {

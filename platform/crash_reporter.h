@@ -1,5 +1,5 @@
 // The crash reporter as the host calls it: the four entries of the library
-// ZQBugHandler (platform/bug_handler_abi.h), called once each at start-up,
+// ZQBugHandler (bug_handler/bug_handler_abi.h), called once each at start-up,
 // on the main thread, before any other thread exists. Results are not
 // returned: a crash reporter that is missing or fails never stops the host.
 #ifndef ZQ_PLATFORM_CRASH_REPORTER_H_

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
-# Configures and builds into a folder: build.sh DIR [cmake options...]
+# Configures and builds into a folder: build.sh DIR [cmake options...] [-- targets...]
+# Without targets it builds everything, tests included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=$1
 shift
-cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$dir" -- -j"$(nproc)"
+options=()
+while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+[ $# -eq 0 ] || shift
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
+cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+cmake --build "$dir" "${targets[@]}" -- -j"$(nproc)"

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Keeps the includes of the tree to its layers.
+"""Keeps the includes of the tree to its rooms and layers.
 
-System headers (anything but the C++ standard library and the libraries a
-layer is built on) belong to platform/linux/, tests/, tools/ and fuzz/ alone;
-every other folder includes only its own headers and those of the layers
-below it.
+Every folder but tests/ is checked. A folder includes only its own headers
+and those of the folders its rule names. System headers (anything but the
+C++ standard library and the libraries a folder is built on) belong to the
+system folders alone: linux/ and win/ inside platform/ and inside each room
+(host/, bug_handler/, setup/, tools/). A system folder may include what its
+parent may, and the system folder of the platform for the same system.
 No two files include each other's headers, directly or round a longer
 loop. Prints each violation as file:line and exits 1 when there is one.
 """
@@ -14,23 +16,32 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
+HOST_LAYERS = {"base", "platform", "peerid", "bridge", "env", "policy", "report", "host"}
 # The folders a folder may include from, itself included.
 ALLOWED = {
     "base": {"base"},
     "platform": {"base", "platform"},
-    "platform/linux": {"base", "platform", "platform/linux"},
     "platform/memory": {"base", "platform", "platform/memory"},
     "peerid": {"base", "platform", "peerid"},
     "bridge": {"base", "platform", "bridge"},
     "env": {"base", "platform", "bridge", "env"},
     "policy": {"base", "platform", "env", "policy"},
     "report": {"base", "platform", "bridge", "env", "report"},
-    "host": {"base", "platform", "peerid", "bridge", "env", "policy", "report", "host"},
+    "host": HOST_LAYERS,
+    "bug_handler": {"bug_handler"},
+    "setup": {"base", "platform", "bridge", "env", "policy", "bug_handler", "setup"},
+    "tools": {"base", "platform", "tools"},
+    "fuzz": HOST_LAYERS | {"platform/memory", "fuzz"},
 }
-# Folders where anything goes.
-UNCHECKED = ("platform/linux/", "platform/win/", "tests/", "tools/", "fuzz/")
-# Tests may use the in-memory platform as well.
-TEST_EXTRA = {"platform/memory"}
+SYSTEMS = ("linux", "win")
+# Published headers that any folder may include: the crash reporter's C
+# interface and where its reports go, and the download agent's C interface.
+PUBLISHED = {"bug_handler/bug_handler_abi.h", "bug_handler/report_location.h", "platform/automation_abi.h"}
+# Not checked: the tests run the programs and may use anything.
+UNCHECKED = ("tests/", "tools/")
+# Unit tests may use the in-memory platform, the tests' helpers, and the
+# layers above the one they test, to check it on the real system.
+TEST_EXTRA = {"platform/memory", "tests"} | HOST_LAYERS
 
 STANDARD = set("""
 algorithm any array atomic bitset cassert cctype cerrno cfloat charconv chrono cinttypes climits clocale
@@ -41,9 +52,9 @@ mutex new numeric optional ostream queue random ratio regex scoped_allocator set
 stdexcept streambuf string string_view system_error thread tuple type_traits typeindex typeinfo
 unordered_map unordered_set utility valarray variant vector
 """.split())
-# Libraries the subsystems are built on, and who may use them.
+# Libraries the folders are built on, and who may use them.
 LIBRARY_HEADERS = {
-    "json/json.h": ("host/",),
+    "json/json.h": ("host/", "setup/", "fuzz/"),
 }
 TEST_HEADERS = ("gtest/", "gmock/")
 # The published C interfaces are C headers.
@@ -53,10 +64,26 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
 def folder_of(path):
-    for nested in ("platform/linux", "platform/memory"):
-        if path.startswith(nested + "/"):
-            return nested
-    return path.split("/", 1)[0]
+    parts = path.split("/")
+    if len(parts) > 2 and (parts[1] in SYSTEMS or parts[1] == "memory"):
+        return "/".join(parts[:2])
+    return parts[0]
+
+
+def system_of(folder):
+    """The system a folder is written for, or None for a portable one."""
+    parts = folder.split("/")
+    return parts[1] if len(parts) == 2 and parts[1] in SYSTEMS else None
+
+
+def allowed_for(folder):
+    system = system_of(folder)
+    if system is None:
+        return ALLOWED.get(folder)
+    parent = ALLOWED.get(folder.split("/")[0])
+    if parent is None:
+        return None
+    return parent | {folder, "platform/" + system}
 
 
 def is_test(path):
@@ -74,7 +101,7 @@ def sources():
 
 def violations(path, text):
     folder = folder_of(path)
-    allowed = ALLOWED.get(folder)
+    allowed = allowed_for(folder)
     if allowed is None:
         yield 0, "is in a folder of no known layer"
         return
@@ -94,7 +121,11 @@ def violations(path, text):
                 continue
             if path.endswith("_abi.h") and header in C_ABI_HEADERS:
                 continue
-            yield number, "system header <%s> outside platform/linux/, tests/ and tools/" % header
+            if system_of(folder) is not None:
+                continue
+            yield number, "system header <%s> outside a linux/ or win/ folder" % header
+        elif header in PUBLISHED:
+            continue
         elif folder_of(header) not in allowed:
             yield number, '"%s": %s may not include from %s' % (header, folder, folder_of(header))
 

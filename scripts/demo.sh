@@ -8,7 +8,8 @@ bash scripts/install-deps.sh
 
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
-if ! bash scripts/build.sh build >"$tree/build.log" 2>&1; then
+# Only what the demo runs: the host, its crash reporter and the client.
+if ! bash scripts/build.sh build -- zq_ext_chrome zq_client >"$tree/build.log" 2>&1; then
   cat "$tree/build.log" >&2
   exit 1
 fi

@@ -36,7 +36,11 @@ if [ ! -e "$jsoncpp/CMakeLists.txt" ]; then
     tar xzf libjsoncpp_1.9.5.orig.tar.gz)
 fi
 
-cmake -S cmake/windows -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_WERROR=ON \
+# A build folder configured from another source folder is configured anew.
+if [ -e "$build/CMakeCache.txt" ] && ! grep -qx "CMAKE_HOME_DIRECTORY:INTERNAL=$root" "$build/CMakeCache.txt"; then
+  rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_WERROR=ON \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DZQ_JSONCPP_SOURCE="$jsoncpp" >/dev/null
 cmake --build "$build" -- -j2
 [ "$build_only" -eq 0 ] || exit 0

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/bug_handler_abi.h"
-#include "platform/linux/bug_handler/report_name.h"
+#include "bug_handler/bug_handler_abi.h"
+#include "bug_handler/report_name.h"
 #include "tests/crash/child_process.h"
 #include "tests/crash/crash_reports.h"
 #include "tests/crash/crash_victim.h"

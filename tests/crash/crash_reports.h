@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/bug_handler/report_name.h"
+#include "bug_handler/report_name.h"
 #include "tests/e2e/host_process.h"
 
 namespace zq {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/bug_handler_abi.h"
+#include "bug_handler/bug_handler_abi.h"
 
 namespace {
 

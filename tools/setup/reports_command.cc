@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/bug_handler/report_name.h"
+#include "bug_handler/report_location.h"
+#include "bug_handler/report_name.h"
 #include "platform/linux/known_folders_linux.h"
 
 namespace zq {
 namespace {
 
-constexpr char kApplication[] = "zq_ext_chrome";
+constexpr const char* kApplication = kHostReportPrefix;
 constexpr int kUsageError = 2;
 constexpr int kNotFound = 1;
 
@@ -27,7 +28,7 @@ using Report = CrashReport;
 std::string CrashReportFolder() {
   std::string folder = LinuxKnownFolders().TempFolder();
   if (folder.back() != '/') folder += '/';
-  return folder + "Quorrel Network/zq_ext_chrome";
+  return folder + kReportFolderName;
 }
 
 std::optional<std::vector<Report>> ListCrashReports(const std::string& folder) {

@@ -1,4 +1,4 @@
-// libZQBugHandler.so: the four entries of platform/bug_handler_abi.h and the
+// libZQBugHandler.so: the four entries of bug_handler/bug_handler_abi.h and the
 // fatal-signal handler they install. Everything the handler needs is made
 // ready in ZQ_InitBugHandler, in normal context; the handler itself only
 // uses async-signal-safe calls and static storage.
@@ -16,12 +16,13 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/bug_handler_abi.h"
-#include "platform/linux/bug_handler/crash_report.h"
-#include "platform/linux/bug_handler/fixed_text.h"
-#include "platform/linux/bug_handler/report_folder.h"
-#include "platform/linux/bug_handler/report_name.h"
-#include "platform/linux/bug_handler/report_pruner.h"
+#include "bug_handler/bug_handler_abi.h"
+#include "bug_handler/fixed_text.h"
+#include "bug_handler/linux/crash_report.h"
+#include "bug_handler/linux/report_folder.h"
+#include "bug_handler/linux/report_pruner.h"
+#include "bug_handler/linux/write_all.h"
+#include "bug_handler/report_name.h"
 
 #define ZQ_EXPORT extern "C" __attribute__((visibility("default")))
 

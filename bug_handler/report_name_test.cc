@@ -1,4 +1,4 @@
-#include "platform/linux/bug_handler/report_name.h"
+#include "bug_handler/report_name.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +46,33 @@ TEST(ReportNameTest, RefusesOtherNames) {
       "",
   };
   for (const char* name : refused) EXPECT_FALSE(IsReportName(name, "zq_ext_chrome")) << name;
+}
+
+TEST(ReportNameTest, TellsTextReportsFromDumps) {
+  struct {
+    const char* name;
+    ReportFile kind;
+    size_t stem_length;
+  } const cases[] = {
+      {"zq_ext_chrome-20261213-031700-42.txt", ReportFile::kText, 32},
+      {"zq_ext_chrome-20261213-031700-42.dmp", ReportFile::kDump, 32},
+      {"zq_ext_chrome-20261213-031700-42-3.dmp", ReportFile::kDump, 34},
+      {"zq_ext_chrome-20261213-031700-42.DMP", ReportFile::kNone, 0},
+      {"zq_ext_chrome-20261213-031700-42.log", ReportFile::kNone, 0},
+      {"zq_ext_chrome-20261213-031700-42", ReportFile::kNone, 0},
+  };
+  for (const auto& c : cases) {
+    size_t stem_length = 0;
+    EXPECT_EQ(ReportFileOf(c.name, "zq_ext_chrome", &stem_length), c.kind) << c.name;
+    EXPECT_EQ(stem_length, c.stem_length) << c.name;
+  }
+  EXPECT_FALSE(IsReportName("zq_ext_chrome-20261213-031700-42.dmp", "zq_ext_chrome")) << "a dump is no text report";
+}
+
+TEST(ReportNameTest, StemHasNoExtension) {
+  FixedTextBuffer<64> stem;
+  EXPECT_TRUE(FormatReportStem(stem, "app", {2026, 1, 2, 3, 4, 5}, 9, 1));
+  EXPECT_STREQ(stem.c_str(), "app-20260102-030405-9-1");
 }
 
 }  // namespace

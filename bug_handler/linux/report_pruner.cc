@@ -1,4 +1,4 @@
-#include "platform/linux/bug_handler/report_pruner.h"
+#include "bug_handler/linux/report_pruner.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/linux/bug_handler/report_name.h"
+#include "bug_handler/report_name.h"
 
 namespace zq {
 namespace {

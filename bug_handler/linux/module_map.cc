@@ -1,4 +1,4 @@
-#include "platform/linux/bug_handler/module_map.h"
+#include "bug_handler/linux/module_map.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // UTC calendar time from seconds since 1970, computed by hand because gmtime
 // is not async-signal-safe. Pure arithmetic: safe in a signal handler.
-#ifndef ZQ_PLATFORM_LINUX_BUG_HANDLER_CIVIL_TIME_H_
-#define ZQ_PLATFORM_LINUX_BUG_HANDLER_CIVIL_TIME_H_
+#ifndef ZQ_BUG_HANDLER_CIVIL_TIME_H_
+#define ZQ_BUG_HANDLER_CIVIL_TIME_H_
 
 #include <cstdint>
 
@@ -40,4 +40,4 @@ constexpr CivilTime CivilTimeFromUnix(int64_t unix_seconds) {
 
 }  // namespace zq
 
-#endif  // ZQ_PLATFORM_LINUX_BUG_HANDLER_CIVIL_TIME_H_
+#endif  // ZQ_BUG_HANDLER_CIVIL_TIME_H_

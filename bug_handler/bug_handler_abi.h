@@ -19,8 +19,8 @@
  * NUL-terminated. Every entry returns ZQ_BUG_HANDLER_OK or one of the
  * negative codes below.
  */
-#ifndef ZQ_PLATFORM_BUG_HANDLER_ABI_H_
-#define ZQ_PLATFORM_BUG_HANDLER_ABI_H_
+#ifndef ZQ_BUG_HANDLER_BUG_HANDLER_ABI_H_
+#define ZQ_BUG_HANDLER_BUG_HANDLER_ABI_H_
 
 #include <stdint.h>
 
@@ -70,4 +70,4 @@ typedef int (*zq_set_report_show_mode_fn)(int mode);
 }
 #endif
 
-#endif /* ZQ_PLATFORM_BUG_HANDLER_ABI_H_ */
+#endif /* ZQ_BUG_HANDLER_BUG_HANDLER_ABI_H_ */

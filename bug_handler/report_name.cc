@@ -1,4 +1,4 @@
-#include "platform/linux/bug_handler/report_name.h"
+#include "bug_handler/report_name.h"
 
 #include <cstring>
 
@@ -24,7 +24,7 @@ const char* SkipNumber(const char* at) {
 
 }  // namespace
 
-bool FormatReportName(FixedText& out, const char* prefix, const CivilTime& time, uint64_t pid,
+bool FormatReportStem(FixedText& out, const char* prefix, const CivilTime& time, uint64_t pid,
                       unsigned attempt) {
   const int64_t year = time.year < 0 ? 0 : time.year > 9999 ? 9999 : time.year;
   out.Clear();
@@ -33,20 +33,30 @@ bool FormatReportName(FixedText& out, const char* prefix, const CivilTime& time,
   out.Decimal(static_cast<uint64_t>(time.hour), 2).Decimal(static_cast<uint64_t>(time.minute), 2);
   out.Decimal(static_cast<uint64_t>(time.second), 2).Add('-').Decimal(pid);
   if (attempt > 0) out.Add('-').Decimal(attempt);
+  return !out.cut();
+}
+
+bool FormatReportName(FixedText& out, const char* prefix, const CivilTime& time, uint64_t pid,
+                      unsigned attempt) {
+  FormatReportStem(out, prefix, time, pid, attempt);
   out.Add(".txt");
   return !out.cut();
 }
 
-bool IsReportName(const char* name, const char* prefix) {
+ReportFile ReportFileOf(const char* name, const char* prefix, size_t* stem_length) {
   const size_t prefix_length = strlen(prefix);
-  if (strncmp(name, prefix, prefix_length) != 0) return false;
+  if (strncmp(name, prefix, prefix_length) != 0) return ReportFile::kNone;
   const char* at = name + prefix_length;
   if (*at++ != '-' || !(at = SkipDigits(at, 8)) || *at++ != '-' || !(at = SkipDigits(at, 6)) ||
       *at++ != '-' || !(at = SkipNumber(at))) {
-    return false;
+    return ReportFile::kNone;
   }
-  if (*at == '-' && !(at = SkipNumber(at + 1))) return false;
-  return strcmp(at, ".txt") == 0;
+  if (*at == '-' && !(at = SkipNumber(at + 1))) return ReportFile::kNone;
+  const ReportFile kind = strcmp(at, ".txt") == 0   ? ReportFile::kText
+                          : strcmp(at, ".dmp") == 0 ? ReportFile::kDump
+                                                    : ReportFile::kNone;
+  if (kind != ReportFile::kNone && stem_length != nullptr) *stem_length = static_cast<size_t>(at - name);
+  return kind;
 }
 
 }  // namespace zq

@@ -1,8 +1,8 @@
 // Text built in a fixed buffer that the caller owns: no allocation, no
 // locale, no stdio, so it is safe in a signal handler. Text that does not fit
 // is cut at the end of the buffer and the cut is remembered.
-#ifndef ZQ_PLATFORM_LINUX_BUG_HANDLER_FIXED_TEXT_H_
-#define ZQ_PLATFORM_LINUX_BUG_HANDLER_FIXED_TEXT_H_
+#ifndef ZQ_BUG_HANDLER_FIXED_TEXT_H_
+#define ZQ_BUG_HANDLER_FIXED_TEXT_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -55,11 +55,6 @@ class FixedTextBuffer : public FixedText {
   char storage_[kCapacity];
 };
 
-// Writes all of `text` to `fd`, going on after short writes and EINTR.
-// False on any other failure. Async-signal-safe.
-bool WriteAll(int fd, const char* text, size_t length);
-inline bool WriteAll(int fd, const FixedText& text) { return WriteAll(fd, text.c_str(), text.size()); }
-
 }  // namespace zq
 
-#endif  // ZQ_PLATFORM_LINUX_BUG_HANDLER_FIXED_TEXT_H_
+#endif  // ZQ_BUG_HANDLER_FIXED_TEXT_H_

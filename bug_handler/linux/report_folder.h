@@ -1,6 +1,6 @@
 // The folder crash reports are written into. Normal context only.
-#ifndef ZQ_PLATFORM_LINUX_BUG_HANDLER_REPORT_FOLDER_H_
-#define ZQ_PLATFORM_LINUX_BUG_HANDLER_REPORT_FOLDER_H_
+#ifndef ZQ_BUG_HANDLER_LINUX_REPORT_FOLDER_H_
+#define ZQ_BUG_HANDLER_LINUX_REPORT_FOLDER_H_
 
 namespace zq {
 
@@ -16,4 +16,4 @@ int OpenReportFolder(const char* path);
 
 }  // namespace zq
 
-#endif  // ZQ_PLATFORM_LINUX_BUG_HANDLER_REPORT_FOLDER_H_
+#endif  // ZQ_BUG_HANDLER_LINUX_REPORT_FOLDER_H_

@@ -1,7 +1,8 @@
-#include "platform/linux/bug_handler/civil_time.h"
+#include "bug_handler/civil_time.h"
 
 #include <gtest/gtest.h>
-#include <time.h>
+
+#include <ctime>
 
 namespace zq {
 namespace {
@@ -34,9 +35,12 @@ TEST(CivilTimeTest, KnownMoments) {
 TEST(CivilTimeTest, AgreesWithGmtimeFrom1900To2200) {
   // A step of a day and a bit reaches every day of the year and every hour.
   for (int64_t seconds = -2208988800; seconds < 7258118400; seconds += 86400 + 3607) {
-    const time_t t = static_cast<time_t>(seconds);
-    struct tm expected;
-    ASSERT_NE(gmtime_r(&t, &expected), nullptr);
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    const std::tm* converted = std::gmtime(&t);
+    // Windows' C library knows no time before 1970.
+    if (converted == nullptr && seconds < 0) continue;
+    ASSERT_NE(converted, nullptr) << seconds;
+    const std::tm expected = *converted;
     const CivilTime time = CivilTimeFromUnix(seconds);
     ASSERT_EQ(time.year, expected.tm_year + 1900) << seconds;
     ASSERT_EQ(time.month, expected.tm_mon + 1) << seconds;

@@ -1,6 +1,6 @@
 // Keeps a report folder to its newest reports. Async-signal-safe.
-#ifndef ZQ_PLATFORM_LINUX_BUG_HANDLER_REPORT_PRUNER_H_
-#define ZQ_PLATFORM_LINUX_BUG_HANDLER_REPORT_PRUNER_H_
+#ifndef ZQ_BUG_HANDLER_LINUX_REPORT_PRUNER_H_
+#define ZQ_BUG_HANDLER_LINUX_REPORT_PRUNER_H_
 
 #include <cstddef>
 
@@ -15,4 +15,4 @@ void PruneReports(int folder_fd, const char* prefix, size_t keep);
 
 }  // namespace zq
 
-#endif  // ZQ_PLATFORM_LINUX_BUG_HANDLER_REPORT_PRUNER_H_
+#endif  // ZQ_BUG_HANDLER_LINUX_REPORT_PRUNER_H_

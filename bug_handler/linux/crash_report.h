@@ -1,7 +1,7 @@
 // The text of one crash report. Async-signal-safe: no allocation, no stdio,
 // no locale; static buffers, so one writer at a time.
-#ifndef ZQ_PLATFORM_LINUX_BUG_HANDLER_CRASH_REPORT_H_
-#define ZQ_PLATFORM_LINUX_BUG_HANDLER_CRASH_REPORT_H_
+#ifndef ZQ_BUG_HANDLER_LINUX_CRASH_REPORT_H_
+#define ZQ_BUG_HANDLER_LINUX_CRASH_REPORT_H_
 
 #include <signal.h>
 #include <sys/types.h>
@@ -41,4 +41,4 @@ const char* SignalName(int signal);
 
 }  // namespace zq
 
-#endif  // ZQ_PLATFORM_LINUX_BUG_HANDLER_CRASH_REPORT_H_
+#endif  // ZQ_BUG_HANDLER_LINUX_CRASH_REPORT_H_

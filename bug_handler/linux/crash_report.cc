@@ -1,4 +1,4 @@
-#include "platform/linux/bug_handler/crash_report.h"
+#include "bug_handler/linux/crash_report.h"
 
 #define UNW_LOCAL_ONLY
 #include <fcntl.h>
@@ -7,9 +7,10 @@
 
 #include <cerrno>
 
-#include "platform/linux/bug_handler/civil_time.h"
-#include "platform/linux/bug_handler/fixed_text.h"
-#include "platform/linux/bug_handler/module_map.h"
+#include "bug_handler/civil_time.h"
+#include "bug_handler/fixed_text.h"
+#include "bug_handler/linux/module_map.h"
+#include "bug_handler/linux/write_all.h"
 
 namespace zq {
 namespace {

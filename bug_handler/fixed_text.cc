@@ -1,8 +1,5 @@
-#include "platform/linux/bug_handler/fixed_text.h"
+#include "bug_handler/fixed_text.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
 namespace zq {
@@ -50,17 +47,6 @@ FixedText& FixedText::Hex(uint64_t value) {
 FixedText& FixedText::ShortHex(uint64_t value) {
   Add("0x", 2);
   return Digits(value, 16, 1);
-}
-
-bool WriteAll(int fd, const char* text, size_t length) {
-  while (length > 0) {
-    const ssize_t written = write(fd, text, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    text += written;
-    length -= static_cast<size_t>(written);
-  }
-  return true;
 }
 
 }  // namespace zq

@@ -1,8 +1,8 @@
 // The files mapped into this process (executable, shared libraries) with
 // their address ranges, read from /proc/self/maps with open and read only.
 // Async-signal-safe; one instance at a time (its storage is static).
-#ifndef ZQ_PLATFORM_LINUX_BUG_HANDLER_MODULE_MAP_H_
-#define ZQ_PLATFORM_LINUX_BUG_HANDLER_MODULE_MAP_H_
+#ifndef ZQ_BUG_HANDLER_LINUX_MODULE_MAP_H_
+#define ZQ_BUG_HANDLER_LINUX_MODULE_MAP_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -39,4 +39,4 @@ class ModuleMap {
 
 }  // namespace zq
 
-#endif  // ZQ_PLATFORM_LINUX_BUG_HANDLER_MODULE_MAP_H_
+#endif  // ZQ_BUG_HANDLER_LINUX_MODULE_MAP_H_

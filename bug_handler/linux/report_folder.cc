@@ -1,4 +1,4 @@
-#include "platform/linux/bug_handler/report_folder.h"
+#include "bug_handler/linux/report_folder.h"
 
 #include <fcntl.h>
 #include <limits.h>
