@@ -36,8 +36,10 @@ TEST(CivilTimeTest, AgreesWithGmtimeFrom1900To2200) {
   // A step of a day and a bit reaches every day of the year and every hour.
   for (int64_t seconds = -2208988800; seconds < 7258118400; seconds += 86400 + 3607) {
     const std::time_t t = static_cast<std::time_t>(seconds);
+    // 32-bit Windows has a 32-bit time_t, and its C library knows no time
+    // before 1970: those are left to the table above.
+    if (static_cast<int64_t>(t) != seconds) continue;
     const std::tm* converted = std::gmtime(&t);
-    // Windows' C library knows no time before 1970.
     if (converted == nullptr && seconds < 0) continue;
     ASSERT_NE(converted, nullptr) << seconds;
     const std::tm expected = *converted;
