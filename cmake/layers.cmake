@@ -4,7 +4,7 @@
 #   ZQ_ROOT          the source tree
 #   ZQ_JSON_LIBRARY  the jsoncpp target
 # and define the zq_platform layer (the interfaces with the portable
-# helpers, and the INI files of the platform at hand).
+# helpers).
 
 # One library per layer; each names only the layers below it, privately
 # where its headers do not need them. scripts/check_layers.py keeps the
@@ -30,6 +30,7 @@ set(ZQ_PLATFORM_PORTABLE_SOURCES
   platform/bug_handler_library.cc
   platform/loop_main_window.cc
   platform/profile_cache.cc
+  platform/profile_files.cc
   platform/profile_text.cc
   platform/sysfs_hardware.cc
 )

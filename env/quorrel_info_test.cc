@@ -11,8 +11,8 @@ using Process = MemoryProcessInfo::Process;
 
 TEST(QuorrelInfoTest, FillsTheFiveFacts) {
   MemoryPlatform memory;
-  memory.files.contents()["/etc/quorrel/registry/HKLM.ini"] =
-      "[SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd]\nVersion=7.2.1\n";
+  memory.registry.Set(RegistryHive::kLocalMachine, "SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd", "Version",
+                      "7.2.1");
   memory.automation.answer = [](const std::u16string& method, const std::vector<Variant>& args, Variant* result) {
     if (method != u"GetInfo" || args.size() != 1 || args[0].text != u"PeerID") return false;
     *result = Variant::String(u"P\u00C9ER");

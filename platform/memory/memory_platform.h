@@ -12,8 +12,10 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "platform/platform.h"
 #include "platform/sysfs_hardware.h"
 
@@ -56,6 +58,30 @@ class MemoryKnownFolders : public KnownFolders {
   std::string common_app_data;
   std::string system_folder;
   bool no_common_app_data = false;
+};
+
+// String values that a test sets. An empty value name is the key's default
+// value; names match without regard to ASCII case.
+class MemoryRegistry : public Registry {
+ public:
+  std::optional<std::string> ReadString(RegistryHive hive, std::string_view key,
+                                        std::string_view value_name) override {
+    const auto found = values_.find(Name(hive, key, value_name));
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  void Set(RegistryHive hive, std::string_view key, std::string_view value_name, std::string text) {
+    values_[Name(hive, key, value_name)] = std::move(text);
+  }
+
+ private:
+  using ValueName = std::tuple<RegistryHive, std::string, std::string>;
+  static ValueName Name(RegistryHive hive, std::string_view key, std::string_view value_name) {
+    return {hive, LowerAscii(key), LowerAscii(value_name)};
+  }
+
+  std::map<ValueName, std::string> values_;
 };
 
 class MemoryKeyState : public KeyState {
@@ -251,7 +277,7 @@ struct MemoryPlatform {
   MemoryFiles files;
   MemoryKnownFolders folders;
   MemoryKeyState keys;
-  Registry registry{files, folders};
+  MemoryRegistry registry;
   MemoryAutomation automation;
   MemoryProcessInfo processes;
   MemorySystemInfo system;
@@ -263,8 +289,10 @@ struct MemoryPlatform {
   SysfsHardware hardware{files, folders, devices};
   MemoryRandomSource random;
   MemoryFolderMaker folder_maker{files};
-  Platform platform{files, folders, keys, registry, automation, processes,
-                    system, http, launcher, hardware, random, folder_maker};
+  // INI files in memory are UTF-8.
+  Utf8ProfileCodec profile_codec;
+  Platform platform{files, folders, keys, registry, automation, processes, system,
+                    http, launcher, hardware, random, folder_maker, profile_codec};
 };
 
 }  // namespace zq

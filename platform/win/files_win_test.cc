@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/profile_files.h"
+#include "platform/win/profile_encoding.h"
 #include "platform/win/win_text.h"
 
 namespace zq {
@@ -104,20 +105,21 @@ TEST(WinFilesTest, AWriteFailsWhenAnotherHoldsTheFolderLock) {
 TEST(WinFilesTest, ConcurrentProfileWritersLoseNoKey) {
   TempFolder folder;
   WinFiles files;
+  WinProfileCodec codec;
   const std::string path = folder.File("config.ini");
   std::vector<std::thread> writers;
   for (int i = 0; i < 4; ++i) {
     writers.emplace_back([&, i] {
       for (int j = 0; j < 10; ++j) {
         const std::string key = "k" + std::to_string(i) + "_" + std::to_string(j);
-        EXPECT_TRUE(WriteProfileString(files, path, "s", key, "v").ok());
+        EXPECT_TRUE(WriteProfileString(files, codec, path, "s", key, "v").ok());
       }
     });
   }
   for (std::thread& writer : writers) writer.join();
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 10; ++j) {
-      EXPECT_EQ(ReadProfileString(files, path, "s", "k" + std::to_string(i) + "_" + std::to_string(j)), "v");
+      EXPECT_EQ(ReadProfileString(files, codec, path, "s", "k" + std::to_string(i) + "_" + std::to_string(j)), "v");
     }
   }
 }
@@ -125,14 +127,15 @@ TEST(WinFilesTest, ConcurrentProfileWritersLoseNoKey) {
 TEST(WinFilesTest, ProfileWritesKeepAUtf16FileUtf16) {
   TempFolder folder;
   WinFiles files;
+  WinProfileCodec codec;
   const std::string path = folder.File("VelmorBhoFileterConfig.ini");
   ASSERT_TRUE(files.UpdateFile(path, [](const auto&) { return std::string("\xFF\xFE[\0s\0]\0\r\0\n\0", 12); }).ok());
-  ASSERT_TRUE(WriteProfileString(files, path, "s", "k", "\xC3\xA9").ok());
+  ASSERT_TRUE(WriteProfileString(files, codec, path, "s", "k", "\xC3\xA9").ok());
   const std::optional<std::string> bytes = files.ReadFile(path);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(bytes->substr(0, 2), "\xFF\xFE");
   EXPECT_NE(bytes->find(std::string("k\0=\0\xE9\0", 6)), std::string::npos);
-  EXPECT_EQ(ReadProfileString(files, path, "s", "k"), "\xC3\xA9");
+  EXPECT_EQ(ReadProfileString(files, codec, path, "s", "k"), "\xC3\xA9");
 }
 
 }  // namespace

@@ -80,4 +80,12 @@ std::optional<std::string> EncodeProfile(std::string_view text, ProfileEncoding 
   return out;
 }
 
+std::string WinProfileCodec::Decode(std::string bytes) {
+  return DecodeProfile(bytes, DetectProfileEncoding(bytes), AnsiCodePage());
+}
+
+std::optional<std::string> WinProfileCodec::Encode(std::string text, const std::optional<std::string>& old_bytes) {
+  return EncodeProfile(text, DetectProfileEncoding(old_bytes), AnsiCodePage());
+}
+
 }  // namespace zq

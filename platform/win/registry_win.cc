@@ -1,16 +1,12 @@
-// The Registry of the Windows build: the real registry, read only, in its
-// 32-bit view, where the download manager (a 32-bit program) writes. Takes
-// the place of platform/registry.cc, whose files stand in for it elsewhere.
+#include "platform/win/registry_win.h"
+
 #include <windows.h>
 
-#include "platform/registry.h"
 #include "platform/win/win_text.h"
 
 namespace zq {
 namespace {
 
-// Values are read into a buffer of this many UTF-16 units; longer ones are
-// not the manager's and are treated as missing.
 constexpr DWORD kMaxValueUnits = 512;
 
 class RegistryKey {
@@ -31,7 +27,7 @@ class RegistryKey {
 
 }  // namespace
 
-std::optional<std::string> Registry::ReadString(RegistryHive hive, std::string_view key, std::string_view value_name) {
+std::optional<std::string> WinRegistry::ReadString(RegistryHive hive, std::string_view key, std::string_view value_name) {
   const RegistryKey opened(hive == RegistryHive::kLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT,
                            WideFromUtf8(key));
   if (opened.get() == nullptr) return std::nullopt;
