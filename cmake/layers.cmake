@@ -20,7 +20,6 @@ endfunction()
 # Shared vocabulary: UTF-16, paths, decimals, little-endian lengths.
 zq_layer(zq_base SOURCES
   base/decimal.cc
-  base/last_error.cc
   base/path_append.cc
   base/utf16.cc
 )

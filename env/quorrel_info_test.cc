@@ -18,7 +18,7 @@ TEST(QuorrelInfoTest, FillsTheFiveFacts) {
     *result = Variant::String(u"P\u00C9ER");
     return true;
   };
-  memory.system.kernel_release = "6.1.0-18-amd64";
+  memory.system.os_release = "6.1.0-18-amd64";
   memory.processes.executable = "/opt/quorrel/zq_ext_chrome";
   memory.system.versions["/opt/quorrel/zq_ext_chrome"] = {0x00010000, 0x00000007};
   memory.processes.table[100] = Process{50, "zq_ext_chrome"};
@@ -37,7 +37,7 @@ TEST(QuorrelInfoTest, FillsTheFiveFacts) {
 TEST(QuorrelInfoTest, EveryProbeFailingStillSucceedsWithEmptyFacts) {
   MemoryPlatform memory;
   memory.automation.registered = false;
-  memory.system.kernel_release = std::nullopt;
+  memory.system.os_release = std::nullopt;
   // The path of the executable does not fit the buffer, so its version,
   // though known, is not read.
   memory.processes.executable = "/" + std::string(259, 'p');
