@@ -144,14 +144,14 @@ class MemoryProcessInfo : public ProcessInfo {
 // A kernel release and the versions of the files that carry one.
 class MemorySystemInfo : public SystemInfo {
  public:
-  std::optional<std::string> KernelRelease() override { return kernel_release; }
+  std::optional<std::string> OsRelease() override { return os_release; }
   std::optional<FileVersion> ReadFileVersion(const std::string& path) override {
     const auto found = versions.find(path);
     if (found == versions.end()) return std::nullopt;
     return found->second;
   }
 
-  std::optional<std::string> kernel_release = "6.1.0-18-amd64";
+  std::optional<std::string> os_release = "6.1.0-18-amd64";
   std::map<std::string, FileVersion> versions;
 };
 

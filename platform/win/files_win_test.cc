@@ -21,29 +21,29 @@ class TempFolder {
   TempFolder() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
-    path_ = Utf8FromWide(base) + "zq_files_test_" + std::to_string(GetCurrentProcessId()) + "_" +
+    path_ = WideToUtf8(base) + "zq_files_test_" + std::to_string(GetCurrentProcessId()) + "_" +
             std::to_string(counter_++);
-    CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr);
+    CreateDirectoryW(WinWide(Utf8ToWide(path_)).c_str(), nullptr);
   }
   ~TempFolder() {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(WideFromUtf8(path_ + "\\*").c_str(), &found);
+    HANDLE search = FindFirstFileW(WinWide(Utf8ToWide(path_ + "\\*")).c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
       do {
-        const std::wstring file = WideFromUtf8(path_ + "\\") + found.cFileName;
+        const std::wstring file = WinWide(Utf8ToWide(path_ + "\\")) + found.cFileName;
         SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(file.c_str());
       } while (FindNextFileW(search, &found));
       FindClose(search);
     }
-    RemoveDirectoryW(WideFromUtf8(path_).c_str());
+    RemoveDirectoryW(WinWide(Utf8ToWide(path_)).c_str());
   }
   std::string File(const std::string& name) const { return path_ + "\\" + name; }
   // The names in the folder, leftovers of a write included.
   size_t Count() const {
     size_t count = 0;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(WideFromUtf8(path_ + "\\*").c_str(), &found);
+    HANDLE search = FindFirstFileW(WinWide(Utf8ToWide(path_ + "\\*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
     do {
       const std::wstring_view name(found.cFileName);
@@ -74,7 +74,7 @@ TEST(WinFilesTest, ADeclinedOrRefusedWriteLeavesTheFileAsItWas) {
   const std::string path = folder.File("BlackListPages");
   ASSERT_TRUE(files.UpdateFile(path, [](const auto&) { return std::string("kept"); }).ok());
   EXPECT_FALSE(files.UpdateFile(path, [](const auto&) { return std::nullopt; }).ok());
-  SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(WinWide(Utf8ToWide(path)).c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_FALSE(files.UpdateFile(path, [](const auto&) { return std::string("lost"); }).ok());
   EXPECT_EQ(files.ReadFile(path), "kept");
   EXPECT_FALSE(files.UpdateFile(folder.File("missing\\file"), [](const auto&) { return std::string("x"); }).ok());

@@ -29,9 +29,9 @@ class RegistryKey {
 
 std::optional<std::string> WinRegistry::ReadString(RegistryHive hive, std::string_view key, std::string_view value_name) {
   const RegistryKey opened(hive == RegistryHive::kLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT,
-                           WideFromUtf8(key));
+                           WinWide(Utf8ToWide(key)));
   if (opened.get() == nullptr) return std::nullopt;
-  const std::wstring name = WideFromUtf8(value_name);
+  const std::wstring name = WinWide(Utf8ToWide(value_name));
   wchar_t buffer[kMaxValueUnits + 1] = {};
   DWORD type = 0;
   DWORD bytes = kMaxValueUnits * sizeof(wchar_t);
@@ -43,7 +43,7 @@ std::optional<std::string> WinRegistry::ReadString(RegistryHive hive, std::strin
   // Stored strings need not end in a terminator; the buffer has room for one.
   std::wstring_view text(buffer, bytes / sizeof(wchar_t));
   if (const size_t end = text.find(L'\0'); end != std::wstring_view::npos) text = text.substr(0, end);
-  return Utf8FromWide(text);
+  return WideToUtf8(text);
 }
 
 }  // namespace zq
