@@ -5,6 +5,8 @@
 #include <map>
 #include <string>
 
+#include "platform/memory/memory_platform.h"
+
 namespace zq {
 namespace {
 
@@ -156,6 +158,26 @@ TEST(ProfileCacheTest, ChangesToAFileLongUnchangedAreSeen) {
   const int reads = files.reads;
   EXPECT_EQ(Value(cache), "1");
   EXPECT_EQ(files.reads, reads) << "kept once settled";
+}
+
+// The in-memory files date changes by the clock a test sets; a copy that is
+// kept comes back as the same object.
+TEST(ProfileCacheTest, InMemoryFilesSettleByTheirClock) {
+  MemoryPlatform memory;
+  memory.files.AddFolder("/bho");
+  memory.files.now_ns = 100 * kSecond;
+  ASSERT_TRUE(memory.files.UpdateFile(kPath, [](const auto&) { return std::string("[Monitor]\nKey=1\n"); }).ok());
+  ProfileCache cache(memory.files, memory.profile_codec);
+  const auto just_written = cache.Load(kPath);
+  EXPECT_NE(cache.Load(kPath), just_written) << "written just now: not kept";
+
+  memory.files.now_ns += 3 * kSecond;
+  const auto settled = cache.Load(kPath);
+  EXPECT_EQ(cache.Load(kPath), settled) << "settled: kept";
+  EXPECT_EQ(Value(cache), "1");
+
+  memory.files.contents()[kPath] = "[Monitor]\nKey=0\n";
+  EXPECT_EQ(Value(cache), "0") << "changed in place, same size";
 }
 
 TEST(ProfileCacheTest, MissingFilesAndForgottenCopiesAreReadAgain) {

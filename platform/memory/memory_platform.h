@@ -1,5 +1,6 @@
 // An in-memory platform for unit tests: files in a map, folders that exist
-// only when added, and a switch that makes every write fail.
+// only when added, a clock a test sets, and a switch that makes every write
+// fail.
 #ifndef ZQ_PLATFORM_MEMORY_MEMORY_PLATFORM_H_
 #define ZQ_PLATFORM_MEMORY_MEMORY_PLATFORM_H_
 
@@ -21,21 +22,37 @@
 
 namespace zq {
 
+// Stamps date a change by the clock `now_ns` (0 until set): a write at the
+// time it is made, a change made through contents() at the time it is first
+// seen. Every change gives the file another file id.
 class MemoryFiles : public Files {
  public:
   std::optional<std::string> ReadFile(const std::string& path) override;
   Status UpdateFile(const std::string& path, const Update& update) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
+  std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) override;
+  int64_t StampTimeNow() override { return now_ns; }
 
   void AddFolder(const std::string& folder) { folders_.insert(folder); }
   bool HasFolder(const std::string& folder) const { return folders_.count(folder) > 0; }
   std::map<std::string, std::string>& contents() { return contents_; }
   void set_fail_writes(bool fail) { fail_writes_ = fail; }
 
+  int64_t now_ns = 0;
+
  private:
+  // The content a stamp was last given for, and that stamp.
+  struct Dated {
+    std::string content;
+    FileStamp stamp;
+  };
+
   Status CanWrite(const std::string& path) const;
 
   std::set<std::string> folders_;
   std::map<std::string, std::string> contents_;
+  std::map<std::string, Dated> dated_;
+  uint64_t next_file_id_ = 1;
   bool fail_writes_ = false;
 };
 
