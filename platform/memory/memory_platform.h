@@ -158,7 +158,7 @@ class MemoryProcessInfo : public ProcessInfo {
   std::map<uint32_t, Process> table;
 };
 
-// A kernel release and the versions of the files that carry one.
+// An operating system release and the versions of the files that carry one.
 class MemorySystemInfo : public SystemInfo {
  public:
   std::optional<std::string> OsRelease() override { return os_release; }
