@@ -15,28 +15,25 @@ endfunction()
 # Shared vocabulary: UTF-16, paths, decimals, little-endian lengths.
 zq_layer(zq_base SOURCES
   base/decimal.cc
-  base/last_error.cc
   base/path_append.cc
   base/utf16.cc
 )
 
 # The facilities the programs use, as interfaces, and the portable helpers
-# built on them (INI text and files, the registry's files, the message loop).
+# built on them (INI text and files, the message loop, a sysfs tree's
+# hardware).
+zq_layer(zq_platform PUBLIC zq_base Threads::Threads SOURCES
+  platform/bug_handler_library.cc
+  platform/loop_main_window.cc
+  platform/profile_cache.cc
+  platform/profile_files.cc
+  platform/profile_text.cc
+  platform/sysfs_hardware.cc
+)
+
+# The only code that calls the operating system: the facilities of the
+# system the build targets.
 if(WIN32)
-  # Windows keeps each profile file's encoding.
-  zq_layer(zq_platform PUBLIC zq_base Threads::Threads SOURCES
-    platform/bug_handler_library.cc
-    platform/loop_main_window.cc
-    platform/profile_cache.cc
-    platform/profile_text.cc
-    platform/sysfs_hardware.cc
-    platform/win/profile_encoding.cc
-    platform/win/profile_files_win.cc
-    platform/win/win_status.cc
-  )
-  # The registry's file-backed stand-in, which the in-memory platform of the
-  # unit tests fills; the host is built with the real one (host/).
-  zq_layer(zq_registry_files PUBLIC zq_platform SOURCES platform/registry.cc)
   zq_layer(zq_platform_win PUBLIC zq_platform
     PRIVATE ole32 oleaut32 uuid shell32 user32 wininet version iphlpapi SOURCES
     platform/win/automation_win.cc
@@ -52,22 +49,15 @@ if(WIN32)
     platform/win/main_window_win.cc
     platform/win/platform_win.cc
     platform/win/process_info_win.cc
+    platform/win/profile_encoding.cc
     platform/win/random_source_win.cc
+    platform/win/registry_win.cc
     platform/win/system_info_win.cc
+    platform/win/win_status.cc
   )
   set(ZQ_SYSTEM_PLATFORM zq_platform_win)
 else()
-  zq_layer(zq_platform PUBLIC zq_base Threads::Threads SOURCES
-    platform/bug_handler_library.cc
-    platform/loop_main_window.cc
-    platform/profile_cache.cc
-    platform/profile_files.cc
-    platform/profile_text.cc
-    platform/registry.cc
-    platform/sysfs_hardware.cc
-  )
-  # The only code that calls the operating system, and the only library that
-  # links libdl: libcurl and Xlib are opened by their sonames when first
+  # The only library that links libdl: libcurl and Xlib are opened by their sonames when first
   # needed, so only their headers are used here (the package depends on
   # libcurl4 and libx11-6).
   zq_layer(zq_platform_linux PUBLIC zq_platform PRIVATE ${CMAKE_DL_LIBS} SOURCES
@@ -87,6 +77,7 @@ else()
     platform/linux/process_info_linux.cc
     platform/linux/random_source_linux.cc
     platform/linux/read_link.cc
+    platform/linux/registry_linux.cc
     platform/linux/system_info_linux.cc
   )
   target_include_directories(zq_platform_linux PRIVATE ${X11_INCLUDE_DIR} ${CURL_INCLUDE_DIRS})
@@ -204,6 +195,7 @@ else()
     platform/linux/http_client_linux_test.cc
     platform/linux/optional_libraries_test.cc
     platform/linux/process_info_linux_test.cc
+    platform/linux/registry_linux_test.cc
     platform/linux/system_info_linux_test.cc
   )
 endif()
@@ -212,10 +204,7 @@ add_executable(zq_unit_tests ${ZQ_UNIT_TESTS})
 target_link_libraries(zq_unit_tests PRIVATE
   zq_host zq_bridge zq_env ${ZQ_SYSTEM_PLATFORM} zq_test_support GTest::gtest GTest::gtest_main)
 if(WIN32)
-  # Left out: its registry fixture is a UTF-8 file without a mark, which the
-  # Windows profile rules read as ANSI; the host reads the real registry here.
-  target_link_libraries(zq_unit_tests PRIVATE zq_registry_files)
-  zq_add_gtest(zq_unit_tests ARGS --gtest_filter=-ManagerVersionTest.ValuesUpTo255UnitsAreReturnedWhole)
+  zq_add_gtest(zq_unit_tests)
 else()
   target_link_libraries(zq_unit_tests PRIVATE zq_test_http_proxy)
   # A unit test that hangs fails after a minute instead of stalling the run.

@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "base/last_error.h"
 #include "base/utf16.h"
 
 namespace zq {
@@ -33,13 +32,10 @@ bool GetFileVersionText(Platform& platform, const std::u16string& module_path, s
   return true;
 }
 
-std::u16string FormatFileVersion(Platform& platform, const std::u16string& module_path, char16_t separator) {
-  if (module_path.empty()) {
-    SetLastErrorCode(kErrorEmptyModulePath);
-    return u"";
-  }
+FormattedVersion FormatFileVersion(Platform& platform, const std::u16string& module_path, char16_t separator) {
+  if (module_path.empty()) return {u"", kErrorEmptyModulePath};
   const std::optional<FileVersion> version = ReadVersion(platform, module_path);
-  return version ? FormatVersionNumbers(*version, separator) : u"";
+  return {version ? FormatVersionNumbers(*version, separator) : u"", 0};
 }
 
 }  // namespace zq

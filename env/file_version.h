@@ -9,7 +9,7 @@
 
 namespace zq {
 
-// The last-error code FormatFileVersion sets for an empty path.
+// The error FormatFileVersion gives for an empty path.
 constexpr uint32_t kErrorEmptyModulePath = 20100001;
 
 // The four 16-bit numbers of `version`, most significant first, in decimal
@@ -22,10 +22,16 @@ std::u16string FormatVersionNumbers(const FileVersion& version, char16_t separat
 // version.
 bool GetFileVersionText(Platform& platform, const std::u16string& module_path, std::u16string& text);
 
-// The version of the file at `module_path` joined by `separator`; empty when
-// it has none. An empty path also sets the thread's last-error code to
-// kErrorEmptyModulePath.
-std::u16string FormatFileVersion(Platform& platform, const std::u16string& module_path, char16_t separator);
+struct FormattedVersion {
+  // Empty when the file has no version.
+  std::u16string text;
+  // kErrorEmptyModulePath for an empty path; 0 otherwise, a file without a
+  // version included.
+  uint32_t error = 0;
+};
+
+// The version of the file at `module_path` joined by `separator`.
+FormattedVersion FormatFileVersion(Platform& platform, const std::u16string& module_path, char16_t separator);
 
 }  // namespace zq
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "base/last_error.h"
 #include "platform/memory/memory_platform.h"
 
 namespace zq {
@@ -26,17 +25,28 @@ TEST(FileVersionTest, ReadsTheFileAtThePath) {
   EXPECT_TRUE(GetFileVersionText(memory.platform, u"/opt/h\u00E9/zq_ext_chrome", text));
   EXPECT_EQ(text, u"1.0.0.7");
 
-  EXPECT_EQ(FormatFileVersion(memory.platform, u"/opt/h\u00E9/zq_ext_chrome", u'.'), u"1.0.0.7");
-  EXPECT_EQ(FormatFileVersion(memory.platform, u"/opt/zq_ext_chrome", u'.'), u"");
+  EXPECT_EQ(FormatFileVersion(memory.platform, u"/opt/h\u00E9/zq_ext_chrome", u'.').text, u"1.0.0.7");
+  EXPECT_EQ(FormatFileVersion(memory.platform, u"/opt/zq_ext_chrome", u'.').text, u"");
 }
 
-TEST(FileVersionTest, AnEmptyPathSetsTheLastError) {
+TEST(FileVersionTest, AnEmptyPathGivesItsError) {
   MemoryPlatform memory;
-  SetLastErrorCode(0);
-  EXPECT_EQ(FormatFileVersion(memory.platform, u"/missing", u'.'), u"");
-  EXPECT_EQ(LastErrorCode(), 0u);
-  EXPECT_EQ(FormatFileVersion(memory.platform, u"", u'.'), u"");
-  EXPECT_EQ(LastErrorCode(), kErrorEmptyModulePath);
+  memory.system.versions["/opt/zq_ext_chrome"] = {0x00010000, 0x00000007};
+  struct {
+    const char* name;
+    std::u16string path;
+    std::u16string text;
+    uint32_t error;
+  } const cases[] = {
+      {"a version", u"/opt/zq_ext_chrome", u"1.0.0.7", 0},
+      {"no file", u"/missing", u"", 0},
+      {"an empty path", u"", u"", kErrorEmptyModulePath},
+  };
+  for (const auto& c : cases) {
+    const FormattedVersion version = FormatFileVersion(memory.platform, c.path, u'.');
+    EXPECT_EQ(version.text, c.text) << c.name;
+    EXPECT_EQ(version.error, c.error) << c.name;
+  }
 }
 
 }  // namespace

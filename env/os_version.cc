@@ -16,7 +16,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-std::optional<std::u16string> OsVersionFromKernelRelease(std::string_view release) {
+std::optional<std::u16string> OsVersionFromRelease(std::string_view release) {
   uint32_t numbers[3] = {0, 0, 0};
   size_t at = 0;
   for (int i = 0; i < 3; ++i) {
@@ -38,9 +38,9 @@ std::optional<std::u16string> OsVersionFromKernelRelease(std::string_view releas
 }
 
 bool GetOsVersionText(Platform& platform, std::u16string& text) {
-  const std::optional<std::string> release = platform.system.KernelRelease();
+  const std::optional<std::string> release = platform.system.OsRelease();
   if (!release) return false;
-  std::optional<std::u16string> version = OsVersionFromKernelRelease(*release);
+  std::optional<std::u16string> version = OsVersionFromRelease(*release);
   if (!version) return false;
   text = std::move(*version);
   return true;

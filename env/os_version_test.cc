@@ -27,7 +27,7 @@ TEST(OsVersionTest, FirstThreeNumbersOfTheKernelRelease) {
       {"-6.1.0", nullptr},
   };
   for (const auto& c : cases) {
-    const std::optional<std::u16string> version = OsVersionFromKernelRelease(c.release);
+    const std::optional<std::u16string> version = OsVersionFromRelease(c.release);
     if (c.version) {
       EXPECT_EQ(version, Wide(c.version)) << c.release;
     } else {
@@ -39,10 +39,10 @@ TEST(OsVersionTest, FirstThreeNumbersOfTheKernelRelease) {
 TEST(OsVersionTest, AnUnreadableReleaseLeavesTheTextAlone) {
   MemoryPlatform memory;
   std::u16string text = u"before";
-  memory.system.kernel_release = std::nullopt;
+  memory.system.os_release = std::nullopt;
   EXPECT_FALSE(GetOsVersionText(memory.platform, text));
   EXPECT_EQ(text, u"before");
-  memory.system.kernel_release = "6.12.3-arch1";
+  memory.system.os_release = "6.12.3-arch1";
   EXPECT_TRUE(GetOsVersionText(memory.platform, text));
   EXPECT_EQ(text, u"6.12.3");
 }

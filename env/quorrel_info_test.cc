@@ -11,14 +11,14 @@ using Process = MemoryProcessInfo::Process;
 
 TEST(QuorrelInfoTest, FillsTheFiveFacts) {
   MemoryPlatform memory;
-  memory.files.contents()["/etc/quorrel/registry/HKLM.ini"] =
-      "[SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd]\nVersion=7.2.1\n";
+  memory.registry.Set(RegistryHive::kLocalMachine, "SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd", "Version",
+                      "7.2.1");
   memory.automation.answer = [](const std::u16string& method, const std::vector<Variant>& args, Variant* result) {
     if (method != u"GetInfo" || args.size() != 1 || args[0].text != u"PeerID") return false;
     *result = Variant::String(u"P\u00C9ER");
     return true;
   };
-  memory.system.kernel_release = "6.1.0-18-amd64";
+  memory.system.os_release = "6.1.0-18-amd64";
   memory.processes.executable = "/opt/quorrel/zq_ext_chrome";
   memory.system.versions["/opt/quorrel/zq_ext_chrome"] = {0x00010000, 0x00000007};
   memory.processes.table[100] = Process{50, "zq_ext_chrome"};
@@ -37,7 +37,7 @@ TEST(QuorrelInfoTest, FillsTheFiveFacts) {
 TEST(QuorrelInfoTest, EveryProbeFailingStillSucceedsWithEmptyFacts) {
   MemoryPlatform memory;
   memory.automation.registered = false;
-  memory.system.kernel_release = std::nullopt;
+  memory.system.os_release = std::nullopt;
   // The path of the executable does not fit the buffer, so its version,
   // though known, is not read.
   memory.processes.executable = "/" + std::string(259, 'p');

@@ -25,7 +25,7 @@ constexpr char kSystemStore[] = "/etc/quorrel/pub_store.dat";
 
 // MAC part and suffix of the record the store holds.
 std::string StoredParts(MemoryPlatform& memory) {
-  const std::string text = ReadProfileString(memory.files, kStore, "peerid", "computer").value_or("");
+  const std::string text = ReadProfileString(memory.files, memory.profile_codec, kStore, "peerid", "computer").value_or("");
   std::istringstream in(DecodeStoreText(text));
   bencoding::var record;
   BencodeRead(in, record);

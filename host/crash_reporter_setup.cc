@@ -21,7 +21,7 @@ void SetUpCrashReporter(Platform& platform, CrashReporter& reporter, PeerIdCache
 
   // A path cut to fit the buffer would name another file: no version then.
   const std::u16string own_path = Utf8ToWide(platform.processes.ExecutablePath().value_or(""));
-  const std::u16string version = own_path.size() < kMaxPath ? FormatFileVersion(platform, own_path, u'.') : u"";
+  const std::u16string version = own_path.size() < kMaxPath ? FormatFileVersion(platform, own_path, u'.').text : u"";
   reporter.InitBugHandler(u"native messaging host", 0, 0, kHostReportPrefix16, version);
   reporter.SetReportShowMode(1);
 }

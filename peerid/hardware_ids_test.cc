@@ -233,8 +233,8 @@ class ScriptedHardware : public HardwareQueries {
 };
 
 Platform WithHardware(MemoryPlatform& m, HardwareQueries& hardware) {
-  return Platform{m.files,  m.folders, m.keys,     m.registry, m.automation, m.processes,
-                  m.system, m.http,    m.launcher, hardware,   m.random,     m.folder_maker};
+  return Platform{m.files,  m.folders, m.keys,     m.registry, m.automation,   m.processes,   m.system,
+                  m.http,   m.launcher, hardware, m.random,   m.folder_maker, m.profile_codec};
 }
 
 // IDENTIFY data whose model number starts with a character, as a drive

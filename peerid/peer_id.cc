@@ -135,7 +135,7 @@ std::string GeneratePeerId(Platform& platform) {
   std::string hash;
   bool keep_record = false;
   const std::string text =
-      ReadProfileString(platform.files, StorePath(platform), kSection, kRecordKey).value_or("");
+      ReadProfileString(platform.files, platform.profile_codec, StorePath(platform), kSection, kRecordKey).value_or("");
   const std::string bytes = DecodeStoreText(std::string_view(text).substr(0, kMaxRecordText));
   if (!bytes.empty()) {
     const Record record = DecodeRecord(bytes);
@@ -155,12 +155,12 @@ std::string GeneratePeerId(Platform& platform) {
 
 std::string GetPeerIdSuffix(Platform& platform, const std::string& serial) {
   const std::string store = StorePath(platform);
-  std::string value = ReadProfileString(platform.files, store, kSection, kRandKey).value_or(kNoSuffix);
+  std::string value = ReadProfileString(platform.files, platform.profile_codec, store, kSection, kRandKey).value_or(kNoSuffix);
   // A "rand" left empty on purpose: no suffix is drawn or kept.
   if (value.empty()) return kUnstoredSuffix;
   if (!IsSuffix(value)) {
     const std::string system_value =
-        ReadProfileString(platform.files, SystemStorePath(platform), kSection, kRandKey).value_or(kNoSuffix);
+        ReadProfileString(platform.files, platform.profile_codec, SystemStorePath(platform), kSection, kRandKey).value_or(kNoSuffix);
     if (!system_value.empty()) value = system_value;
   }
   if (!IsSuffix(value) && !serial.empty()) value = Base36Triplet(SerialHash(serial) + 1);
@@ -169,7 +169,7 @@ std::string GetPeerIdSuffix(Platform& platform, const std::string& serial) {
   for (int draw = 0; draw < kMaxDraws; ++draw) {
     value = Base36Triplet(RandomDraw(platform.random));
     if (value == kNoSuffix) continue;
-    return WriteProfileString(platform.files, store, kSection, kRandKey, value).ok() ? value : kUnstoredSuffix;
+    return WriteProfileString(platform.files, platform.profile_codec, store, kSection, kRandKey, value).ok() ? value : kUnstoredSuffix;
   }
   return kUnstoredSuffix;
 }
@@ -183,7 +183,7 @@ bool SavePeerIdRecord(Platform& platform, const std::string& serial, const std::
   std::ostringstream out;
   BencodeWrite(out, record);
   const std::string text = EncodeStoreText(out.str());
-  return WriteProfileString(platform.files, StorePath(platform), kSection, kRecordKey, text).ok();
+  return WriteProfileString(platform.files, platform.profile_codec, StorePath(platform), kSection, kRecordKey, text).ok();
 }
 
 std::string GetStoreFolder(Platform& platform, bool create) {

@@ -27,7 +27,7 @@ constexpr char kMachineId[] = "1234abcd5e6f708192a3b4c5d6e7f809\n";
 class PeerIdTest : public testing::Test {
  protected:
   std::optional<std::string> Stored(const char* key) {
-    return ReadProfileString(memory_.files, kStore, "peerid", key);
+    return ReadProfileString(memory_.files, memory_.profile_codec, kStore, "peerid", key);
   }
   std::string StoredRecord() { return DecodeStoreText(Stored("computer").value_or("")); }
   void SetStore(const std::string& content) { memory_.files.contents()[kStore] = content; }
@@ -138,7 +138,7 @@ TEST(PeerIdStoreTest, WindowsFolders) {
   EXPECT_TRUE(memory.files.HasFolder("C:\\ProgramData/Quorrel Network"));
   EXPECT_EQ(GetPeerIdSuffix(memory.platform, ""), "Q2X") << "read from the system folder's store";
   EXPECT_EQ(GeneratePeerId(memory.platform).substr(12), "Q2X1");
-  EXPECT_TRUE(ReadProfileString(memory.files, store, "peerid", "computer")) << "the record lands in ProgramData";
+  EXPECT_TRUE(ReadProfileString(memory.files, memory.profile_codec, store, "peerid", "computer")) << "the record lands in ProgramData";
 
   MemoryPlatform no_common;
   no_common.folders.no_common_app_data = true;
@@ -180,7 +180,7 @@ TEST_F(PeerIdTest, Suffix) {
     memory.random.draws = c.draws;
     memory.files.set_fail_writes(c.fail_writes);
     EXPECT_EQ(GetPeerIdSuffix(memory.platform, c.serial), c.suffix) << c.name;
-    EXPECT_EQ(ReadProfileString(memory.files, kStore, "peerid", "rand"), c.rand_after) << c.name;
+    EXPECT_EQ(ReadProfileString(memory.files, memory.profile_codec, kStore, "peerid", "rand"), c.rand_after) << c.name;
   }
 }
 
@@ -236,9 +236,9 @@ TEST_F(PeerIdTest, RecordsAreKeptWhileTheyFitTheMachine) {
     memory.random.draws = c.draws;
 
     EXPECT_EQ(GeneratePeerId(memory.platform), c.mac + c.hash + "1") << c.name;
-    const auto computer = ReadProfileString(memory.files, kStore, "peerid", "computer");
+    const auto computer = ReadProfileString(memory.files, memory.profile_codec, kStore, "peerid", "computer");
     EXPECT_EQ(DecodeStoreText(computer.value_or("")), RecordText(c.serial, c.mac, c.hash)) << c.name;
-    EXPECT_EQ(ReadProfileString(memory.files, kStore, "peerid", "rand").has_value(), !c.draws.empty()) << c.name;
+    EXPECT_EQ(ReadProfileString(memory.files, memory.profile_codec, kStore, "peerid", "rand").has_value(), !c.draws.empty()) << c.name;
   }
 }
 

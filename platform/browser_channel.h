@@ -38,10 +38,12 @@ class BrowserPipes {
   virtual BrowserChannel channel() = 0;
 };
 
-// Takes the browser's pipes off descriptors 0 and 1 onto descriptors of the
-// host's own that no child inherits, points descriptor 1 at stderr and 0 at
-// /dev/null, and ignores SIGPIPE. From then on nothing a library or a child
-// prints can reach the browser's pipe. Call once, first thing at start-up.
+// Takes the browser's pipes off the standard input and output onto handles
+// of the host's own that no child inherits, points the standard output at
+// the standard error and the standard input at the null device, and makes a
+// write to a pipe whose reader is gone an error, never the end of the
+// process. From then on nothing a library or a child prints can reach the
+// browser's pipe. Call once, first thing at start-up.
 std::unique_ptr<BrowserPipes> TakeBrowserChannel();
 
 }  // namespace zq

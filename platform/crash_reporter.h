@@ -26,9 +26,9 @@ class CrashReporter {
   virtual void SetReportShowMode(int mode) = 0;
 };
 
-// The crash reporter library of this installation: libZQBugHandler.so from
-// the running executable's folder, else found by the system's library
-// path. Never null: without a usable library (one that exports all four
+// The crash reporter library of this installation: ZQBugHandler from the
+// running executable's folder, else found where the system looks for
+// libraries. Never null: without a usable library (one that exports all four
 // entries) every call does nothing. The library stays loaded until process
 // exit, since its handlers live in it.
 std::unique_ptr<CrashReporter> LoadCrashReporter();

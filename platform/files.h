@@ -16,16 +16,19 @@
 namespace zq {
 
 // What tells one state of a file from another. Every change of a file's
-// content changes its change time, and a replacement its inode.
+// content changes its change time, and a replacement its file id. Times are
+// nanoseconds on the clock of Files::StampTimeNow.
 struct FileStamp {
-  uint64_t device = 0;
-  uint64_t inode = 0;
+  uint64_t volume = 0;
+  // Which file on the volume: a file put in the place of another has
+  // another id.
+  uint64_t file_id = 0;
   uint64_t size = 0;
   int64_t modified_ns = 0;
   int64_t changed_ns = 0;
 
   bool operator==(const FileStamp& other) const {
-    return device == other.device && inode == other.inode && size == other.size &&
+    return volume == other.volume && file_id == other.file_id && size == other.size &&
            modified_ns == other.modified_ns && changed_ns == other.changed_ns;
   }
   bool operator!=(const FileStamp& other) const { return !(*this == other); }
@@ -49,14 +52,19 @@ class Files {
   // missing, is not a regular file, or this facility keeps no stamps.
   virtual std::optional<FileStamp> Stamp(const std::string& /*path*/) { return std::nullopt; }
 
-  // As ReadFile, and `stamp` set to the stamp of what was read when any
-  // later change is sure to give the file another stamp. Left nullopt when
-  // the file changed too recently for that (time stamps are coarser than
-  // the changes they record), or when this facility keeps no stamps.
+  // As ReadFile, and `stamp` set to the stamp of what was read (of the file
+  // as opened, not as found again later). Left nullopt when this facility
+  // keeps no stamps. Time stamps are coarser than the changes they record:
+  // a file that changed shortly before StampTimeNow may change again and
+  // keep its stamp.
   virtual std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) {
     stamp.reset();
     return ReadFile(path);
   }
+
+  // The time now on the clock that dates the changes in stamps, in
+  // nanoseconds since the epoch. 0 when this facility keeps no stamps.
+  virtual int64_t StampTimeNow() { return 0; }
 
   // Under the folder's lock: reads the file, asks `update` for its new
   // content and replaces the file atomically and durably. Fails when the

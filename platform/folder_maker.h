@@ -24,9 +24,9 @@ class FolderMaker {
   // True when this user may create and replace files in the folder `path`.
   virtual bool CanWriteIn(const std::string& path) = 0;
 
-  // True when `path` exists and a user other than this one and root owns it
-  // or may write it: everybody may, or a group that is not this user's own.
-  // A link is judged by itself, not by what it names.
+  // True when `path` exists and a user other than this one and the system's
+  // own accounts owns it or may change it, directly or through a group. A
+  // link is judged by itself, not by what it names.
   virtual bool OthersCanChange(const std::string& path) = 0;
 };
 

@@ -1,5 +1,6 @@
-// The folders the host builds its paths on, from the environment the browser
-// gives it, as UTF-8 paths. Read afresh at every call, from any thread.
+// The folders the host builds its paths on, as UTF-8 paths. Read afresh at
+// every call (the environment the browser gives the host may name them),
+// from any thread.
 #ifndef ZQ_PLATFORM_KNOWN_FOLDERS_H_
 #define ZQ_PLATFORM_KNOWN_FOLDERS_H_
 
@@ -12,24 +13,23 @@ class KnownFolders {
  public:
   virtual ~KnownFolders() = default;
 
-  // The per-user application-data folder: $XDG_DATA_HOME when set and
-  // absolute, else $HOME/.local/share; nullopt when neither names an absolute
-  // path. Not created.
+  // The per-user application-data folder that low-rights programs may
+  // write; nullopt when the user has none that can be named. Not created.
   virtual std::optional<std::string> LocalAppDataLow() = 0;
 
-  // The user's temporary folder: $TMPDIR, else /tmp.
+  // The user's temporary folder. Never empty.
   virtual std::string TempFolder() = 0;
 
-  // Prefix of every machine-wide location: $QUORREL_SYSROOT, empty for "/".
+  // Prefix of the machine-wide locations that tests move into a tree of
+  // their own; empty for the machine's real ones.
   virtual std::string SystemRoot() = 0;
 
-  // The machine-wide application-data folder: SystemRoot() + "/var/lib",
-  // which may not exist yet. nullopt when the platform has none that can be
-  // trusted.
+  // The machine-wide application-data folder, which may not exist yet.
+  // nullopt when the platform has none that can be trusted.
   virtual std::optional<std::string> CommonAppData() = 0;
 
-  // The folder of system-wide settings that only an administrator writes:
-  // SystemRoot() + "/etc/quorrel". Empty when it cannot be learned.
+  // The folder of system-wide settings that only an administrator writes.
+  // Empty when it cannot be learned.
   virtual std::string SystemFolder() = 0;
 };
 

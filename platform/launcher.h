@@ -1,6 +1,6 @@
-// Starts a browser on a URL for the user. The process started gets /dev/null
-// for stdin and stdout and none of the host's other descriptors, and is never
-// waited for: it may outlive the host. Thread-safe.
+// Starts a browser on a URL for the user. The process started gets the null
+// device for its standard input and output and none of the host's other
+// handles, and is never waited for: it may outlive the host. Thread-safe.
 #ifndef ZQ_PLATFORM_LAUNCHER_H_
 #define ZQ_PLATFORM_LAUNCHER_H_
 

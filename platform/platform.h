@@ -15,6 +15,7 @@
 #include "platform/launcher.h"
 #include "platform/main_window.h"
 #include "platform/process_info.h"
+#include "platform/profile_codec.h"
 #include "platform/random_source.h"
 #include "platform/registry.h"
 #include "platform/system_info.h"
@@ -35,6 +36,7 @@ struct Platform {
   HardwareQueries& hardware;
   RandomSource& random;
   FolderMaker& folder_maker;
+  ProfileCodec& profile_codec;
 };
 
 // The real facilities of this machine, owned by whoever made them.

@@ -1,7 +1,5 @@
 #include "platform/profile_cache.h"
 
-#include "platform/profile_files.h"
-
 namespace zq {
 
 std::shared_ptr<const ProfileText> ProfileCache::Load(const std::string& path) {
@@ -11,9 +9,12 @@ std::shared_ptr<const ProfileText> ProfileCache::Load(const std::string& path) {
     if (files_.Stamp(path) == kept->second.stamp) return kept->second.text;
     copies_.erase(kept);
   }
+  // Taken before the file is read: a change made after this moment gets a
+  // later change time than one that settled before it.
+  const int64_t now = files_.StampTimeNow();
   std::optional<FileStamp> stamp;
-  auto text = std::make_shared<const ProfileText>(DecodeProfileFile(files_.ReadStampedFile(path, stamp).value_or("")));
-  if (stamp) copies_.insert_or_assign(path, Copy{*stamp, text});
+  auto text = std::make_shared<const ProfileText>(codec_.Decode(files_.ReadStampedFile(path, stamp).value_or("")));
+  if (stamp && stamp->changed_ns < now - kUnsettledNs) copies_.insert_or_assign(path, Copy{*stamp, text});
   return text;
 }
 

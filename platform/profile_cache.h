@@ -2,24 +2,32 @@
 // compares the file's stamp (device, inode, size, modification and change
 // times) with that of the parsed copy and reads the file again when any
 // part differs, so a change another process makes is seen at the next load.
-// A copy read too soon after a change for its stamp to tell, or from files
-// that keep no stamps, is not kept. Thread-safe.
+// A copy read too soon after a change for its stamp to tell (by the files'
+// own clock, Files::StampTimeNow), or from files that keep no stamps, is not
+// kept. Thread-safe.
 #ifndef ZQ_PLATFORM_PROFILE_CACHE_H_
 #define ZQ_PLATFORM_PROFILE_CACHE_H_
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 
 #include "platform/files.h"
+#include "platform/profile_codec.h"
 #include "platform/profile_text.h"
 
 namespace zq {
 
 class ProfileCache {
  public:
-  explicit ProfileCache(Files& files) : files_(files) {}
+  // A file changed this recently may change again within the same stamp:
+  // change times advance in ticks of a few milliseconds, and some file
+  // systems keep whole seconds or two.
+  static constexpr int64_t kUnsettledNs = 2'000'000'000;
+
+  ProfileCache(Files& files, ProfileCodec& codec) : files_(files), codec_(codec) {}
   ProfileCache(const ProfileCache&) = delete;
   ProfileCache& operator=(const ProfileCache&) = delete;
 
@@ -37,6 +45,7 @@ class ProfileCache {
   };
 
   Files& files_;
+  ProfileCodec& codec_;
   std::mutex lock_;
   std::unordered_map<std::string, Copy> copies_;
 };

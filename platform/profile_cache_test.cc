@@ -5,10 +5,12 @@
 #include <map>
 #include <string>
 
+#include "platform/memory/memory_platform.h"
+
 namespace zq {
 namespace {
 
-// Files with stamps a test sets, counting the reads.
+// Files with stamps and a clock a test sets, counting the reads.
 class StampedFiles : public Files {
  public:
   struct File {
@@ -30,24 +32,31 @@ class StampedFiles : public Files {
     return found->second.stamp;
   }
   std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) override {
-    stamp = settled ? Stamp(path) : std::nullopt;
+    stamp = Stamp(path);
     return ReadFile(path);
   }
+  int64_t StampTimeNow() override { return now; }
 
   std::map<std::string, File> files;
-  bool settled = true;
+  int64_t now = 0;
   int reads = 0;
 };
 
+constexpr int64_t kSecond = 1'000'000'000;
 const char kPath[] = "/bho/config.ini";
 const FileStamp kStamp{1, 2, 16, 1000, 2000};
+// Long after kStamp's change.
+constexpr int64_t kLater = 2000 + 3600 * kSecond;
+
+Utf8ProfileCodec codec;
 
 std::string Value(ProfileCache& cache) { return cache.Load(kPath)->Find("Monitor", "Key").value_or("(none)"); }
 
 TEST(ProfileCacheTest, ParsesOnceWhileTheStampHolds) {
   StampedFiles files;
   files.files[kPath] = {"[Monitor]\nKey=1\n", kStamp};
-  ProfileCache cache(files);
+  files.now = kLater;
+  ProfileCache cache(files, codec);
   const auto first = cache.Load(kPath);
   EXPECT_EQ(cache.Load(kPath), first);
   EXPECT_EQ(Value(cache), "1");
@@ -59,8 +68,8 @@ TEST(ProfileCacheTest, ReadsAgainWhenAnyPartOfTheStampChanges) {
     const char* name;
     void (*change)(FileStamp&);
   } const cases[] = {
-      {"device", [](FileStamp& s) { ++s.device; }},
-      {"inode", [](FileStamp& s) { ++s.inode; }},
+      {"volume", [](FileStamp& s) { ++s.volume; }},
+      {"file_id", [](FileStamp& s) { ++s.file_id; }},
       {"size", [](FileStamp& s) { ++s.size; }},
       {"modification_time", [](FileStamp& s) { ++s.modified_ns; }},
       {"change_time", [](FileStamp& s) { ++s.changed_ns; }},
@@ -68,7 +77,8 @@ TEST(ProfileCacheTest, ReadsAgainWhenAnyPartOfTheStampChanges) {
   for (const auto& c : cases) {
     StampedFiles files;
     files.files[kPath] = {"[Monitor]\nKey=1\n", kStamp};
-    ProfileCache cache(files);
+    files.now = kLater;
+    ProfileCache cache(files, codec);
     EXPECT_EQ(Value(cache), "1") << c.name;
     files.files[kPath].content = "[Monitor]\nKey=2\n";
     EXPECT_EQ(Value(cache), "1") << c.name << ": same stamp, same copy";
@@ -79,20 +89,101 @@ TEST(ProfileCacheTest, ReadsAgainWhenAnyPartOfTheStampChanges) {
   }
 }
 
-TEST(ProfileCacheTest, KeepsNoCopyThatItsStampCannotVouchFor) {
+TEST(ProfileCacheTest, KeepsOnlyCopiesOfFilesThatSettledBeforeTheRead) {
+  struct {
+    const char* name;
+    int64_t age;  // how long before the read the file last changed
+    bool kept;
+  } const cases[] = {
+      {"unchanged for an hour", 3600 * kSecond, true},
+      {"unchanged for just over the unsettled time", ProfileCache::kUnsettledNs + 1, true},
+      {"changed exactly the unsettled time ago", ProfileCache::kUnsettledNs, false},
+      {"changed a second ago", kSecond, false},
+      {"changed just now", 0, false},
+      {"changed after the clock's now", -kSecond, false},
+  };
+  for (const auto& c : cases) {
+    StampedFiles files;
+    files.files[kPath] = {"[Monitor]\nKey=1\n", kStamp};
+    files.now = kStamp.changed_ns + c.age;
+    ProfileCache cache(files, codec);
+    EXPECT_EQ(Value(cache), "1") << c.name;
+    files.files[kPath].content = "[Monitor]\nKey=2\n";  // within the same stamp
+    EXPECT_EQ(Value(cache), c.kept ? "1" : "2") << c.name;
+    EXPECT_EQ(files.reads, c.kept ? 1 : 2) << c.name;
+  }
+}
+
+TEST(ProfileCacheTest, FilesThatKeepNoStampsAreReadEveryTime) {
   StampedFiles files;
   files.files[kPath] = {"[Monitor]\nKey=1\n", kStamp};
-  files.settled = false;
-  ProfileCache cache(files);
+  files.now = kLater;
+  // Passes reads and writes on, and keeps no stamps.
+  struct Unstamped : Files {
+    explicit Unstamped(Files& inner) : inner_(inner) {}
+    std::optional<std::string> ReadFile(const std::string& path) override { return inner_.ReadFile(path); }
+    Status UpdateFile(const std::string& path, const Update& update) override {
+      return inner_.UpdateFile(path, update);
+    }
+    Files& inner_;
+  } unstamped(files);
+  ProfileCache cache(unstamped, codec);
   EXPECT_EQ(Value(cache), "1");
-  files.files[kPath].content = "[Monitor]\nKey=2\n";  // within the same stamp
-  EXPECT_EQ(Value(cache), "2");
+  EXPECT_EQ(Value(cache), "1");
   EXPECT_EQ(files.reads, 2);
+}
+
+// A file long unchanged is kept; a change in place that keeps its size is
+// seen through its new change time; the copy then read, taken just after
+// the change, is not kept, so a second change within the same stamp is seen
+// too.
+TEST(ProfileCacheTest, ChangesToAFileLongUnchangedAreSeen) {
+  StampedFiles files;
+  files.files[kPath] = {"[Monitor]\nKey=1\n", kStamp};
+  files.now = kLater;
+  ProfileCache cache(files, codec);
+  EXPECT_EQ(Value(cache), "1");
+  EXPECT_EQ(Value(cache), "1");
+  EXPECT_EQ(files.reads, 1) << "kept";
+
+  StampedFiles::File& file = files.files[kPath];
+  file.content = "[Monitor]\nKey=0\n";
+  file.stamp.changed_ns = file.stamp.modified_ns = files.now;
+  EXPECT_EQ(Value(cache), "0") << "changed in place, same size";
+  file.content = "[Monitor]\nKey=1\n";  // within the same stamp
+  EXPECT_EQ(Value(cache), "1") << "a copy read just after a change is not kept";
+
+  files.now += 10 * kSecond;
+  EXPECT_EQ(Value(cache), "1");
+  const int reads = files.reads;
+  EXPECT_EQ(Value(cache), "1");
+  EXPECT_EQ(files.reads, reads) << "kept once settled";
+}
+
+// The in-memory files date changes by the clock a test sets; a copy that is
+// kept comes back as the same object.
+TEST(ProfileCacheTest, InMemoryFilesSettleByTheirClock) {
+  MemoryPlatform memory;
+  memory.files.AddFolder("/bho");
+  memory.files.now_ns = 100 * kSecond;
+  ASSERT_TRUE(memory.files.UpdateFile(kPath, [](const auto&) { return std::string("[Monitor]\nKey=1\n"); }).ok());
+  ProfileCache cache(memory.files, memory.profile_codec);
+  const auto just_written = cache.Load(kPath);
+  EXPECT_NE(cache.Load(kPath), just_written) << "written just now: not kept";
+
+  memory.files.now_ns += 3 * kSecond;
+  const auto settled = cache.Load(kPath);
+  EXPECT_EQ(cache.Load(kPath), settled) << "settled: kept";
+  EXPECT_EQ(Value(cache), "1");
+
+  memory.files.contents()[kPath] = "[Monitor]\nKey=0\n";
+  EXPECT_EQ(Value(cache), "0") << "changed in place, same size";
 }
 
 TEST(ProfileCacheTest, MissingFilesAndForgottenCopiesAreReadAgain) {
   StampedFiles files;
-  ProfileCache cache(files);
+  files.now = kLater;
+  ProfileCache cache(files, codec);
   EXPECT_EQ(Value(cache), "(none)");
   files.files[kPath] = {"[Monitor]\nKey=1\n", kStamp};
   EXPECT_EQ(Value(cache), "1");

@@ -1,6 +1,6 @@
-// The read-only registry: each hive is an INI file under the machine-wide
-// prefix, a key is a section named by its path with backslashes, a value is
-// "Name=text", and the default value is named "@".
+// The read-only registry: values named by a hive, a key path with
+// backslashes and a value name, as the download manager stores them. Key and
+// value names match without regard to ASCII case. Any thread.
 #ifndef ZQ_PLATFORM_REGISTRY_H_
 #define ZQ_PLATFORM_REGISTRY_H_
 
@@ -8,24 +8,19 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
-#include "platform/known_folders.h"
-
 namespace zq {
 
 enum class RegistryHive { kLocalMachine, kClassesRoot };
 
 class Registry {
  public:
-  Registry(Files& files, KnownFolders& folders) : files_(files), folders_(folders) {}
+  virtual ~Registry() = default;
 
-  // The value's text, UTF-8; nullopt when the hive, key or value is missing.
-  // An empty `value_name` reads the default value.
-  std::optional<std::string> ReadString(RegistryHive hive, std::string_view key, std::string_view value_name);
-
- private:
-  Files& files_;
-  KnownFolders& folders_;
+  // The string value's text, UTF-8; nullopt when the hive, key or value is
+  // missing or the value holds no text. An empty `value_name` reads the
+  // key's default value.
+  virtual std::optional<std::string> ReadString(RegistryHive hive, std::string_view key,
+                                                std::string_view value_name) = 0;
 };
 
 }  // namespace zq

@@ -19,9 +19,10 @@ class SystemInfo {
  public:
   virtual ~SystemInfo() = default;
 
-  // The running kernel's release text, such as "6.1.0-18-amd64"; nullopt
-  // when it cannot be learned.
-  virtual std::optional<std::string> KernelRelease() = 0;
+  // The running operating system's release text, starting with its version
+  // numbers, major first ("6.1.0-18-amd64", "10.0.19045"); nullopt when it
+  // cannot be learned.
+  virtual std::optional<std::string> OsRelease() = 0;
 
   // The version embedded in the executable file at `path` (UTF-8); nullopt
   // when the file cannot be read or carries none. Never blocks on a special

@@ -15,7 +15,7 @@ IniFile::IniFile(Platform& platform, std::string path, ProfileCache& cache)
 IniFile IniFile::Snapshot(Platform& platform, std::string path) {
   IniFile file(platform, u"");
   file.path_ = std::move(path);
-  file.snapshot_ = DecodeProfileFile(platform.files.ReadFile(file.path_).value_or(""));
+  file.snapshot_ = platform.profile_codec.Decode(platform.files.ReadFile(file.path_).value_or(""));
   file.snapshot_parsed_ = ProfileText(*file.snapshot_);
   return file;
 }
@@ -24,7 +24,7 @@ std::optional<std::string> IniFile::Find(std::u16string_view section, std::u16st
   const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key);
   if (snapshot_) return snapshot_parsed_.Find(section8, key8);
   if (cache_ != nullptr) return cache_->Load(path_)->Find(section8, key8);
-  return ReadProfileString(platform_.files, path_, section8, key8);
+  return ReadProfileString(platform_.files, platform_.profile_codec, path_, section8, key8);
 }
 
 namespace {
@@ -54,7 +54,7 @@ bool IniFile::WriteIf(std::u16string_view section, std::u16string_view key, std:
                       const std::function<bool(std::u16string_view stored)>& still_wanted) {
   const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key), value8 = WideToUtf8(value);
   const auto wanted = [&](const std::optional<std::string>& stored) { return still_wanted(AsRead(stored)); };
-  const bool written = WriteProfileStringIf(platform_.files, path_, section8, key8, value8, wanted).ok();
+  const bool written = WriteProfileStringIf(platform_.files, platform_.profile_codec, path_, section8, key8, value8, wanted).ok();
   // Even a write that failed may have replaced the file.
   if (cache_ != nullptr) cache_->Forget(path_);
   if (!written) return false;
@@ -68,7 +68,7 @@ bool IniFile::WriteIf(std::u16string_view section, std::u16string_view key, std:
 std::vector<std::string> IniFile::KeyNames(std::u16string_view section) {
   if (snapshot_) return snapshot_parsed_.KeyNames(WideToUtf8(section));
   if (cache_ != nullptr) return cache_->Load(path_)->KeyNames(WideToUtf8(section));
-  return LoadProfile(platform_.files, path_).KeyNames(WideToUtf8(section));
+  return LoadProfile(platform_.files, platform_.profile_codec, path_).KeyNames(WideToUtf8(section));
 }
 
 std::u16string ReadIniString(IniFile& file, std::u16string_view section, std::u16string_view key,

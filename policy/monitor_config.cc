@@ -30,7 +30,7 @@ std::u16string GetFilterIniPath(Platform& platform) {
 
 MonitorConfig::MonitorConfig(Platform& platform)
     : platform_(platform),
-      cache_(platform.files),
+      cache_(platform.files, platform.profile_codec),
       config_ini_path_(WideToUtf8(GetConfigIniPath(platform))),
       filter_ini_path_(WideToUtf8(GetFilterIniPath(platform))) {}
 

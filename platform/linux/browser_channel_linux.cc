@@ -1,3 +1,6 @@
+// The browser's pipes on Linux: descriptors 0 and 1 are moved to
+// close-on-exec descriptors, 1 then points at stderr and 0 at /dev/null, and
+// SIGPIPE is ignored.
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>

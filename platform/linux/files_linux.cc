@@ -262,11 +262,6 @@ FileStamp StampOf(const struct stat& info) {
                    static_cast<uint64_t>(info.st_size), Nanoseconds(info.st_mtim), Nanoseconds(info.st_ctim)};
 }
 
-// A file changed this recently may change again within the same time stamp:
-// the kernel stamps changes from a clock that advances in ticks of a few
-// milliseconds, and some file systems keep whole seconds or two.
-constexpr int64_t kUnsettledNs = 2'000'000'000;
-
 }  // namespace
 
 std::optional<FileStamp> LinuxFiles::Stamp(const std::string& path) {
@@ -281,18 +276,21 @@ std::optional<FileStamp> LinuxFiles::Stamp(const std::string& path) {
 
 std::optional<std::string> LinuxFiles::ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) {
   stamp.reset();
-  // Taken before the file is opened: a change made after this moment gets a
-  // later change time than one that settled before it.
-  struct timespec now;
-  clock_gettime(CLOCK_REALTIME_COARSE, &now);
   std::string target;
   std::optional<std::string> content;
   struct stat opened;
   if (path.empty() || !ResolvedPath(path, target).ok() || !ReadWhole(target, content, &opened).ok() || !content) {
     return std::nullopt;
   }
-  if (Nanoseconds(opened.st_ctim) < Nanoseconds(now) - kUnsettledNs) stamp = StampOf(opened);
+  stamp = StampOf(opened);
   return content;
+}
+
+int64_t LinuxFiles::StampTimeNow() {
+  // The coarse clock is the one the kernel dates changes with.
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return Nanoseconds(now);
 }
 
 std::optional<std::string> LinuxFiles::ReadFile(const std::string& path) {

@@ -21,12 +21,14 @@ class LinuxFiles : public Files {
   explicit LinuxFiles(std::chrono::milliseconds lock_wait = kDefaultLockWait) : lock_wait_(lock_wait) {}
 
   std::optional<std::string> ReadFile(const std::string& path) override;
-  // Stamps from stat(2). A file read within two seconds of its last change
-  // gets no stamp from ReadStampedFile: a second change in the same tick of
-  // the kernel's clock, or the same second of a coarse file system, could
-  // leave every part of its stamp as it was.
+  // Stamps from stat(2): the device and inode are the volume and file id,
+  // the change time is st_ctim. A second change in the same tick of the
+  // kernel's clock, or the same second of a coarse file system, can leave
+  // every part of a stamp as it was.
   std::optional<FileStamp> Stamp(const std::string& path) override;
   std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) override;
+  // CLOCK_REALTIME_COARSE, from which the kernel dates changes.
+  int64_t StampTimeNow() override;
   Status UpdateFile(const std::string& path, const Update& update) override;
 
  private:

@@ -6,7 +6,9 @@
 namespace zq {
 
 // mkdir(2) with the mode the user's umask leaves of 0755; access(2) and
-// lstat(2) for the questions.
+// lstat(2) for the questions. Others can change an entry that a user other
+// than this one and root owns, or that everybody, or a group that is not
+// this user's own, may write.
 class LinuxFolderMaker : public FolderMaker {
  public:
   bool IsFolder(const std::string& path) override;

@@ -5,12 +5,19 @@
 
 namespace zq {
 
+// The folders from the environment, the machine-wide ones under the prefix
+// $QUORREL_SYSROOT (empty when unset, for "/"; tests point it at a tree).
 class LinuxKnownFolders : public KnownFolders {
  public:
+  // $XDG_DATA_HOME when set and absolute, else $HOME/.local/share; nullopt
+  // when neither names an absolute path.
   std::optional<std::string> LocalAppDataLow() override;
+  // $TMPDIR, else /tmp.
   std::string TempFolder() override;
   std::string SystemRoot() override;
+  // SystemRoot() + "/var/lib".
   std::optional<std::string> CommonAppData() override;
+  // SystemRoot() + "/etc/quorrel".
   std::string SystemFolder() override;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/linux/launcher_linux.h"
 #include "platform/linux/process_info_linux.h"
 #include "platform/linux/random_source_linux.h"
+#include "platform/linux/registry_linux.h"
 #include "platform/linux/system_info_linux.h"
 #include "platform/loop_main_window.h"
 #include "platform/platform.h"
@@ -26,7 +27,9 @@ class LinuxPlatform : public SystemPlatform {
   LinuxFiles files_;
   LinuxKnownFolders folders_;
   LinuxKeyState keys_;
-  Registry registry_{files_, folders_};
+  // INI files here are UTF-8.
+  Utf8ProfileCodec profile_codec_;
+  LinuxRegistry registry_{files_, folders_, profile_codec_};
   LinuxAutomation automation_{registry_};
   LinuxProcessInfo processes_;
   LinuxSystemInfo system_;
@@ -36,7 +39,8 @@ class LinuxPlatform : public SystemPlatform {
   LinuxRandomSource random_;
   LinuxFolderMaker folder_maker_;
   Platform platform_{files_,  folders_,  keys_,     registry_, automation_, processes_,
-                     system_, std::make_shared<LinuxHttpClient>(), launcher_, hardware_, random_, folder_maker_};
+                     system_, std::make_shared<LinuxHttpClient>(), launcher_, hardware_, random_, folder_maker_,
+                     profile_codec_};
 };
 
 }  // namespace

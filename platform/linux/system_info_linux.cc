@@ -12,7 +12,7 @@
 
 namespace zq {
 
-std::optional<std::string> LinuxSystemInfo::KernelRelease() {
+std::optional<std::string> LinuxSystemInfo::OsRelease() {
   utsname names;
   if (uname(&names) != 0) return std::nullopt;
   return std::string(names.release);

@@ -5,11 +5,11 @@
 
 namespace zq {
 
-// The kernel release from uname(2); file versions from the version note of
+// The release is the kernel's, from uname(2); file versions from the version note of
 // ELF files (platform/linux/elf_version_note.h).
 class LinuxSystemInfo : public SystemInfo {
  public:
-  std::optional<std::string> KernelRelease() override;
+  std::optional<std::string> OsRelease() override;
   std::optional<FileVersion> ReadFileVersion(const std::string& path) override;
 };
 

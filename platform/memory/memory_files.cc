@@ -23,7 +23,24 @@ Status MemoryFiles::UpdateFile(const std::string& path, const Update& update) {
   const std::optional<std::string> next = update(ReadFile(path));
   if (!next) return Status::Failed("update " + path + ": declined");
   contents_[path] = *next;
+  Stamp(path);
   return Status::Ok();
+}
+
+std::optional<FileStamp> MemoryFiles::Stamp(const std::string& path) {
+  const auto found = contents_.find(path);
+  if (found == contents_.end()) return std::nullopt;
+  Dated& dated = dated_[path];
+  if (dated.stamp.file_id == 0 || dated.content != found->second) {
+    dated.content = found->second;
+    dated.stamp = FileStamp{0, next_file_id_++, found->second.size(), now_ns, now_ns};
+  }
+  return dated.stamp;
+}
+
+std::optional<std::string> MemoryFiles::ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) {
+  stamp = Stamp(path);
+  return ReadFile(path);
 }
 
 }  // namespace zq

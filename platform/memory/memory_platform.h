@@ -1,5 +1,6 @@
 // An in-memory platform for unit tests: files in a map, folders that exist
-// only when added, and a switch that makes every write fail.
+// only when added, a clock a test sets, and a switch that makes every write
+// fail.
 #ifndef ZQ_PLATFORM_MEMORY_MEMORY_PLATFORM_H_
 #define ZQ_PLATFORM_MEMORY_MEMORY_PLATFORM_H_
 
@@ -12,28 +13,46 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "base/ascii_case.h"
 #include "platform/platform.h"
 #include "platform/sysfs_hardware.h"
 
 namespace zq {
 
+// Stamps date a change by the clock `now_ns` (0 until set): a write at the
+// time it is made, a change made through contents() at the time it is first
+// seen. Every change gives the file another file id.
 class MemoryFiles : public Files {
  public:
   std::optional<std::string> ReadFile(const std::string& path) override;
   Status UpdateFile(const std::string& path, const Update& update) override;
+  std::optional<FileStamp> Stamp(const std::string& path) override;
+  std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) override;
+  int64_t StampTimeNow() override { return now_ns; }
 
   void AddFolder(const std::string& folder) { folders_.insert(folder); }
   bool HasFolder(const std::string& folder) const { return folders_.count(folder) > 0; }
   std::map<std::string, std::string>& contents() { return contents_; }
   void set_fail_writes(bool fail) { fail_writes_ = fail; }
 
+  int64_t now_ns = 0;
+
  private:
+  // The content a stamp was last given for, and that stamp.
+  struct Dated {
+    std::string content;
+    FileStamp stamp;
+  };
+
   Status CanWrite(const std::string& path) const;
 
   std::set<std::string> folders_;
   std::map<std::string, std::string> contents_;
+  std::map<std::string, Dated> dated_;
+  uint64_t next_file_id_ = 1;
   bool fail_writes_ = false;
 };
 
@@ -56,6 +75,30 @@ class MemoryKnownFolders : public KnownFolders {
   std::string common_app_data;
   std::string system_folder;
   bool no_common_app_data = false;
+};
+
+// String values that a test sets. An empty value name is the key's default
+// value; names match without regard to ASCII case.
+class MemoryRegistry : public Registry {
+ public:
+  std::optional<std::string> ReadString(RegistryHive hive, std::string_view key,
+                                        std::string_view value_name) override {
+    const auto found = values_.find(Name(hive, key, value_name));
+    if (found == values_.end()) return std::nullopt;
+    return found->second;
+  }
+
+  void Set(RegistryHive hive, std::string_view key, std::string_view value_name, std::string text) {
+    values_[Name(hive, key, value_name)] = std::move(text);
+  }
+
+ private:
+  using ValueName = std::tuple<RegistryHive, std::string, std::string>;
+  static ValueName Name(RegistryHive hive, std::string_view key, std::string_view value_name) {
+    return {hive, LowerAscii(key), LowerAscii(value_name)};
+  }
+
+  std::map<ValueName, std::string> values_;
 };
 
 class MemoryKeyState : public KeyState {
@@ -115,17 +158,17 @@ class MemoryProcessInfo : public ProcessInfo {
   std::map<uint32_t, Process> table;
 };
 
-// A kernel release and the versions of the files that carry one.
+// An operating system release and the versions of the files that carry one.
 class MemorySystemInfo : public SystemInfo {
  public:
-  std::optional<std::string> KernelRelease() override { return kernel_release; }
+  std::optional<std::string> OsRelease() override { return os_release; }
   std::optional<FileVersion> ReadFileVersion(const std::string& path) override {
     const auto found = versions.find(path);
     if (found == versions.end()) return std::nullopt;
     return found->second;
   }
 
-  std::optional<std::string> kernel_release = "6.1.0-18-amd64";
+  std::optional<std::string> os_release = "6.1.0-18-amd64";
   std::map<std::string, FileVersion> versions;
 };
 
@@ -251,7 +294,7 @@ struct MemoryPlatform {
   MemoryFiles files;
   MemoryKnownFolders folders;
   MemoryKeyState keys;
-  Registry registry{files, folders};
+  MemoryRegistry registry;
   MemoryAutomation automation;
   MemoryProcessInfo processes;
   MemorySystemInfo system;
@@ -263,8 +306,10 @@ struct MemoryPlatform {
   SysfsHardware hardware{files, folders, devices};
   MemoryRandomSource random;
   MemoryFolderMaker folder_maker{files};
-  Platform platform{files, folders, keys, registry, automation, processes,
-                    system, http, launcher, hardware, random, folder_maker};
+  // INI files in memory are UTF-8.
+  Utf8ProfileCodec profile_codec;
+  Platform platform{files, folders, keys, registry, automation, processes, system,
+                    http, launcher, hardware, random, folder_maker, profile_codec};
 };
 
 }  // namespace zq

@@ -62,7 +62,7 @@ class ComObject : public AutomationObject {
   ~ComObject() override { dispatch_->Release(); }
 
   std::optional<int32_t> GetIdOfName(std::u16string_view name) override {
-    std::wstring wide(name.begin(), name.end());
+    std::wstring wide = WinWide(name);
     LPOLESTR names[] = {wide.data()};
     DISPID id = 0;
     if (FAILED(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return std::nullopt;
@@ -97,12 +97,12 @@ class ComObject : public AutomationObject {
 }  // namespace
 
 std::optional<std::string> WinAutomation::ClassIdFromProgId(std::u16string_view prog_id) {
-  const std::wstring wide(prog_id.begin(), prog_id.end());
+  const std::wstring wide = WinWide(prog_id);
   CLSID clsid;
   if (FAILED(CLSIDFromProgID(wide.c_str(), &clsid))) return std::nullopt;
   wchar_t text[64];
   if (StringFromGUID2(clsid, text, 64) == 0) return std::nullopt;
-  return Utf8FromWide(text);
+  return WideToUtf8(text);
 }
 
 // Whether each open Initialize of this thread, innermost last, entered COM:
@@ -121,7 +121,7 @@ void WinAutomation::Uninitialize() {
 }
 
 std::unique_ptr<AutomationObject> WinAutomation::CreateInstance(const std::string& class_id) {
-  std::wstring wide = WideFromUtf8(class_id);
+  std::wstring wide = WinWide(Utf8ToWide(class_id));
   CLSID clsid;
   if (FAILED(CLSIDFromString(wide.data(), &clsid))) return nullptr;
   IDispatch* dispatch = nullptr;

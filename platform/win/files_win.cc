@@ -41,14 +41,14 @@ class FolderLock {
     swprintf(name, 64, L"Local\\zq_ext_chrome.folder.%016llx", static_cast<unsigned long long>(hash));
     mutex_.reset(CreateMutexW(nullptr, FALSE, name));
     if (!mutex_.valid()) {
-      status_ = Win32Status(GetLastError(), "lock", Utf8FromWide(folder));
+      status_ = Win32Status(GetLastError(), "lock", WideToUtf8(folder));
       return;
     }
     const DWORD waited = WaitForSingleObject(mutex_.get(), static_cast<DWORD>(wait.count()));
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
       held_ = true;
     } else {
-      status_ = Status::Failed("lock " + Utf8FromWide(folder) + ": still held by another after " +
+      status_ = Status::Failed("lock " + WideToUtf8(folder) + ": still held by another after " +
                                std::to_string(wait.count()) + " ms");
     }
   }
@@ -83,7 +83,7 @@ bool IsMissing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == E
 // a device in the file's place cannot stall the host.
 Status ReadWhole(const std::wstring& path, std::optional<std::string>& content) {
   content.reset();
-  const std::string name = Utf8FromWide(path);
+  const std::string name = WideToUtf8(path);
   if (path.empty()) return Status::Failed("read: no file named");
   UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -114,7 +114,7 @@ Status ReadWhole(const std::wstring& path, std::optional<std::string>& content) 
 Status ReplaceAtomically(const std::wstring& path, const std::string& content) {
   static std::atomic<unsigned> counter{0};
   const std::wstring folder = FolderOf(path);
-  const std::string name = Utf8FromWide(path);
+  const std::string name = WideToUtf8(path);
   std::wstring temp;
   UniqueHandle file;
   for (int attempt = 0; attempt < 100 && !file.valid(); ++attempt) {
@@ -122,12 +122,12 @@ Status ReplaceAtomically(const std::wstring& path, const std::string& content) {
     file.reset(CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                            FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_HIDDEN, nullptr));
     if (!file.valid() && GetLastError() != ERROR_FILE_EXISTS) {
-      return Win32Status(GetLastError(), "create", Utf8FromWide(temp));
+      return Win32Status(GetLastError(), "create", WideToUtf8(temp));
     }
   }
-  if (!file.valid()) return Status::Failed("create " + Utf8FromWide(temp) + ": every temporary name is taken");
-  Status status = WriteAll(file.get(), content, Utf8FromWide(temp));
-  if (status.ok() && !FlushFileBuffers(file.get())) status = Win32Status(GetLastError(), "flush", Utf8FromWide(temp));
+  if (!file.valid()) return Status::Failed("create " + WideToUtf8(temp) + ": every temporary name is taken");
+  Status status = WriteAll(file.get(), content, WideToUtf8(temp));
+  if (status.ok() && !FlushFileBuffers(file.get())) status = Win32Status(GetLastError(), "flush", WideToUtf8(temp));
   file.reset();
   if (status.ok()) {
     for (int attempt = 0;; ++attempt) {
@@ -152,13 +152,13 @@ Status ReplaceAtomically(const std::wstring& path, const std::string& content) {
 
 std::optional<std::string> WinFiles::ReadFile(const std::string& path) {
   std::optional<std::string> content;
-  if (!ReadWhole(WideFromUtf8(path), content).ok()) return std::nullopt;
+  if (!ReadWhole(WinWide(Utf8ToWide(path)), content).ok()) return std::nullopt;
   return content;
 }
 
 Status WinFiles::UpdateFile(const std::string& path, const Update& update) {
   if (path.empty()) return Status::Failed("update: no file named");
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = WinWide(Utf8ToWide(path));
   const FolderLock lock(wide, lock_wait_);
   if (!lock.status().ok()) return lock.status();
   std::optional<std::string> current;

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/profile_files.h"
+#include "platform/win/profile_encoding.h"
 #include "platform/win/win_text.h"
 
 namespace zq {
@@ -20,29 +21,29 @@ class TempFolder {
   TempFolder() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
-    path_ = Utf8FromWide(base) + "zq_files_test_" + std::to_string(GetCurrentProcessId()) + "_" +
+    path_ = WideToUtf8(base) + "zq_files_test_" + std::to_string(GetCurrentProcessId()) + "_" +
             std::to_string(counter_++);
-    CreateDirectoryW(WideFromUtf8(path_).c_str(), nullptr);
+    CreateDirectoryW(WinWide(Utf8ToWide(path_)).c_str(), nullptr);
   }
   ~TempFolder() {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(WideFromUtf8(path_ + "\\*").c_str(), &found);
+    HANDLE search = FindFirstFileW(WinWide(Utf8ToWide(path_ + "\\*")).c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
       do {
-        const std::wstring file = WideFromUtf8(path_ + "\\") + found.cFileName;
+        const std::wstring file = WinWide(Utf8ToWide(path_ + "\\")) + found.cFileName;
         SetFileAttributesW(file.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileW(file.c_str());
       } while (FindNextFileW(search, &found));
       FindClose(search);
     }
-    RemoveDirectoryW(WideFromUtf8(path_).c_str());
+    RemoveDirectoryW(WinWide(Utf8ToWide(path_)).c_str());
   }
   std::string File(const std::string& name) const { return path_ + "\\" + name; }
   // The names in the folder, leftovers of a write included.
   size_t Count() const {
     size_t count = 0;
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(WideFromUtf8(path_ + "\\*").c_str(), &found);
+    HANDLE search = FindFirstFileW(WinWide(Utf8ToWide(path_ + "\\*")).c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
     do {
       const std::wstring_view name(found.cFileName);
@@ -73,7 +74,7 @@ TEST(WinFilesTest, ADeclinedOrRefusedWriteLeavesTheFileAsItWas) {
   const std::string path = folder.File("BlackListPages");
   ASSERT_TRUE(files.UpdateFile(path, [](const auto&) { return std::string("kept"); }).ok());
   EXPECT_FALSE(files.UpdateFile(path, [](const auto&) { return std::nullopt; }).ok());
-  SetFileAttributesW(WideFromUtf8(path).c_str(), FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(WinWide(Utf8ToWide(path)).c_str(), FILE_ATTRIBUTE_READONLY);
   EXPECT_FALSE(files.UpdateFile(path, [](const auto&) { return std::string("lost"); }).ok());
   EXPECT_EQ(files.ReadFile(path), "kept");
   EXPECT_FALSE(files.UpdateFile(folder.File("missing\\file"), [](const auto&) { return std::string("x"); }).ok());
@@ -104,20 +105,21 @@ TEST(WinFilesTest, AWriteFailsWhenAnotherHoldsTheFolderLock) {
 TEST(WinFilesTest, ConcurrentProfileWritersLoseNoKey) {
   TempFolder folder;
   WinFiles files;
+  WinProfileCodec codec;
   const std::string path = folder.File("config.ini");
   std::vector<std::thread> writers;
   for (int i = 0; i < 4; ++i) {
     writers.emplace_back([&, i] {
       for (int j = 0; j < 10; ++j) {
         const std::string key = "k" + std::to_string(i) + "_" + std::to_string(j);
-        EXPECT_TRUE(WriteProfileString(files, path, "s", key, "v").ok());
+        EXPECT_TRUE(WriteProfileString(files, codec, path, "s", key, "v").ok());
       }
     });
   }
   for (std::thread& writer : writers) writer.join();
   for (int i = 0; i < 4; ++i) {
     for (int j = 0; j < 10; ++j) {
-      EXPECT_EQ(ReadProfileString(files, path, "s", "k" + std::to_string(i) + "_" + std::to_string(j)), "v");
+      EXPECT_EQ(ReadProfileString(files, codec, path, "s", "k" + std::to_string(i) + "_" + std::to_string(j)), "v");
     }
   }
 }
@@ -125,14 +127,15 @@ TEST(WinFilesTest, ConcurrentProfileWritersLoseNoKey) {
 TEST(WinFilesTest, ProfileWritesKeepAUtf16FileUtf16) {
   TempFolder folder;
   WinFiles files;
+  WinProfileCodec codec;
   const std::string path = folder.File("VelmorBhoFileterConfig.ini");
   ASSERT_TRUE(files.UpdateFile(path, [](const auto&) { return std::string("\xFF\xFE[\0s\0]\0\r\0\n\0", 12); }).ok());
-  ASSERT_TRUE(WriteProfileString(files, path, "s", "k", "\xC3\xA9").ok());
+  ASSERT_TRUE(WriteProfileString(files, codec, path, "s", "k", "\xC3\xA9").ok());
   const std::optional<std::string> bytes = files.ReadFile(path);
   ASSERT_TRUE(bytes);
   EXPECT_EQ(bytes->substr(0, 2), "\xFF\xFE");
   EXPECT_NE(bytes->find(std::string("k\0=\0\xE9\0", 6)), std::string::npos);
-  EXPECT_EQ(ReadProfileString(files, path, "s", "k"), "\xC3\xA9");
+  EXPECT_EQ(ReadProfileString(files, codec, path, "s", "k"), "\xC3\xA9");
 }
 
 }  // namespace

@@ -13,13 +13,13 @@ namespace zq {
 
 bool WinFolderMaker::IsFolder(const std::string& path) {
   if (path.empty()) return false;
-  const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WinWide(Utf8ToWide(path)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 Status WinFolderMaker::MakeFolder(const std::string& path) {
   if (path.empty()) return Status::Failed("make folder: no path");
-  if (CreateDirectoryW(WideFromUtf8(path).c_str(), nullptr)) return Status::Ok();
+  if (CreateDirectoryW(WinWide(Utf8ToWide(path)).c_str(), nullptr)) return Status::Ok();
   const DWORD error = GetLastError();
   if (error == ERROR_ALREADY_EXISTS && IsFolder(path)) return Status::Ok();
   return Win32Status(error, "make folder", path);
@@ -30,7 +30,7 @@ bool WinFolderMaker::CanWriteIn(const std::string& path) {
   // Asking the access list would miss what the system grants by privilege:
   // a file that is made and goes at once tells for sure.
   const std::wstring probe =
-      WideFromUtf8(path) + L"\\.zq-write-probe-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
+      WinWide(Utf8ToWide(path)) + L"\\.zq-write-probe-" + std::to_wstring(GetCurrentProcessId()) + L".tmp";
   const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -128,7 +128,7 @@ bool WinFolderMaker::OthersCanChange(const std::string& path) {
   if (path.empty()) return false;
   // Opened as itself: a link or junction is judged by who made it, not by
   // what it points at, which another user could choose.
-  const UniqueHandle entry(CreateFileW(WideFromUtf8(path).c_str(), READ_CONTROL,
+  const UniqueHandle entry(CreateFileW(WinWide(Utf8ToWide(path)).c_str(), READ_CONTROL,
                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                        FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!entry.valid()) {

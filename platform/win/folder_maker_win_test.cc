@@ -78,7 +78,7 @@ class Acl {
 DWORD SetDacl(const std::string& path, const std::vector<Grant>& grants) {
   const Acl acl(grants);
   if (acl.result() != ERROR_SUCCESS) return acl.result();
-  std::wstring wide = WideFromUtf8(path);
+  std::wstring wide = WinWide(Utf8ToWide(path));
   return SetNamedSecurityInfoW(wide.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
                                nullptr, nullptr, acl.get(), nullptr);
 }
@@ -90,20 +90,20 @@ class Scratch {
   Scratch() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
-    folder_ = Utf8FromWide(base) + "zq_folder_maker_test_" + std::to_string(GetCurrentProcessId()) + "_" +
+    folder_ = WideToUtf8(base) + "zq_folder_maker_test_" + std::to_string(GetCurrentProcessId()) + "_" +
               std::to_string(counter_++);
-    CreateDirectoryW(WideFromUtf8(folder_).c_str(), nullptr);
+    CreateDirectoryW(WinWide(Utf8ToWide(folder_)).c_str(), nullptr);
     file_ = folder_ + "\\pub_store.dat";
     const HANDLE file =
-        CreateFileW(WideFromUtf8(file_).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        CreateFileW(WinWide(Utf8ToWide(file_)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     CloseHandle(file);
   }
   ~Scratch() {
     const std::vector<Grant> mine = {{Grant::kMe, GRANT_ACCESS, GENERIC_ALL}};
     SetDacl(folder_, mine);
     SetDacl(file_, mine);
-    DeleteFileW(WideFromUtf8(file_).c_str());
-    RemoveDirectoryW(WideFromUtf8(folder_).c_str());
+    DeleteFileW(WinWide(Utf8ToWide(file_)).c_str());
+    RemoveDirectoryW(WinWide(Utf8ToWide(folder_)).c_str());
   }
   const std::string& folder() const { return folder_; }
   const std::string& file() const { return file_; }

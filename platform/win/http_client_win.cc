@@ -37,7 +37,7 @@ Status WinHttpClient::Get(const std::string& url) {
     DWORD timeout = kTimeoutMs;
     InternetSetOptionW(session.get(), option, &timeout, sizeof timeout);
   }
-  const std::wstring wide = WideFromUtf8(url);
+  const std::wstring wide = WinWide(Utf8ToWide(url));
   const InternetHandle request(InternetOpenUrlW(
       session.get(), wide.c_str(), nullptr, 0,
       INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE | INTERNET_FLAG_PRAGMA_NOCACHE | INTERNET_FLAG_NO_UI, 0));

@@ -15,7 +15,7 @@ std::optional<std::string> KnownFolder(REFKNOWNFOLDERID id, DWORD flags) {
   wchar_t* path = nullptr;
   const HRESULT result = SHGetKnownFolderPath(id, flags, nullptr, &path);
   std::optional<std::string> folder;
-  if (SUCCEEDED(result) && path != nullptr && path[0] != L'\0') folder = Utf8FromWide(path);
+  if (SUCCEEDED(result) && path != nullptr && path[0] != L'\0') folder = WideToUtf8(path);
   CoTaskMemFree(path);
   return folder;
 }
@@ -29,14 +29,14 @@ std::string WinKnownFolders::TempFolder() {
   const DWORD length = GetTempPathW(MAX_PATH + 1, path);
   std::wstring folder(path, length > 0 && length <= MAX_PATH ? length : 0);
   while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
-  return folder.empty() ? "C:\\Windows\\Temp" : Utf8FromWide(folder);
+  return folder.empty() ? "C:\\Windows\\Temp" : WideToUtf8(folder);
 }
 
 std::string WinKnownFolders::SystemRoot() {
   wchar_t value[MAX_PATH];
   const DWORD length = GetEnvironmentVariableW(L"QUORREL_SYSROOT", value, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return "";
-  return Utf8FromWide(std::wstring(value, length));
+  return WideToUtf8(std::wstring(value, length));
 }
 
 std::optional<std::string> WinKnownFolders::CommonAppData() {
@@ -53,7 +53,7 @@ std::string WinKnownFolders::SystemFolder() {
   wchar_t path[MAX_PATH];
   const UINT length = GetSystemDirectoryW(path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return "";
-  return Utf8FromWide(std::wstring(path, length));
+  return WideToUtf8(std::wstring(path, length));
 }
 
 }  // namespace zq

@@ -20,7 +20,7 @@ namespace {
 std::string ProgramData() {
   wchar_t* path = nullptr;
   SHGetKnownFolderPath(FOLDERID_ProgramData, 0, nullptr, &path);
-  const std::string folder = Utf8FromWide(path);
+  const std::string folder = WideToUtf8(path);
   CoTaskMemFree(path);
   return folder;
 }
@@ -30,7 +30,7 @@ TEST(WinKnownFoldersTest, MachineWideFolders) {
   const UINT length = GetSystemDirectoryW(system, MAX_PATH);
   WinKnownFolders folders;
   EXPECT_EQ(folders.CommonAppData(), std::optional<std::string>(ProgramData()));
-  EXPECT_EQ(folders.SystemFolder(), Utf8FromWide(std::wstring(system, length)));
+  EXPECT_EQ(folders.SystemFolder(), WideToUtf8(std::wstring(system, length)));
 }
 
 // The store's folders, made by the real platform in ProgramData, are ones

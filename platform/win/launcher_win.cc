@@ -10,7 +10,7 @@
 namespace zq {
 
 Status WinLauncher::OpenWithDesktopHandler(const std::string& url) {
-  const std::wstring wide = WideFromUtf8(url);
+  const std::wstring wide = WinWide(Utf8ToWide(url));
   // Values above 32 mean the handler was started.
   const auto result = reinterpret_cast<INT_PTR>(
       ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
@@ -23,13 +23,13 @@ Status WinLauncher::StartFallbackBrowser(const std::string& url) {
   const DWORD length = GetEnvironmentVariableW(L"ProgramFiles", program_files, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return Status::Failed("fallback browser: no Program Files folder");
   const std::wstring browser = std::wstring(program_files, length) + L"\\Internet Explorer\\iexplore.exe";
-  std::wstring command = L"\"" + browser + L"\" \"" + WideFromUtf8(url) + L"\"";
+  std::wstring command = L"\"" + browser + L"\" \"" + WinWide(Utf8ToWide(url)) + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(browser.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                       &process)) {
-    return Win32Status(GetLastError(), "start", Utf8FromWide(browser));
+    return Win32Status(GetLastError(), "start", WideToUtf8(browser));
   }
   // Never waited for: the browser may outlive the host.
   CloseHandle(process.hThread);

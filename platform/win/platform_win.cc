@@ -9,7 +9,9 @@
 #include "platform/win/launcher_win.h"
 #include "platform/win/main_window_win.h"
 #include "platform/win/process_info_win.h"
+#include "platform/win/profile_encoding.h"
 #include "platform/win/random_source_win.h"
+#include "platform/win/registry_win.h"
 #include "platform/win/system_info_win.h"
 
 namespace zq {
@@ -25,7 +27,8 @@ class WinPlatform : public SystemPlatform {
   WinFiles files_;
   WinKnownFolders folders_;
   WinKeyState keys_;
-  Registry registry_{files_, folders_};
+  WinRegistry registry_;
+  WinProfileCodec profile_codec_;
   WinAutomation automation_;
   WinProcessInfo processes_;
   WinSystemInfo system_;
@@ -34,7 +37,8 @@ class WinPlatform : public SystemPlatform {
   WinRandomSource random_;
   WinFolderMaker folder_maker_;
   Platform platform_{files_,  folders_,  keys_,     registry_, automation_, processes_,
-                     system_, std::make_shared<WinHttpClient>(), launcher_, hardware_, random_, folder_maker_};
+                     system_, std::make_shared<WinHttpClient>(), launcher_, hardware_, random_, folder_maker_,
+                     profile_codec_};
 };
 
 }  // namespace

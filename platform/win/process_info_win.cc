@@ -29,7 +29,7 @@ std::optional<std::string> WinProcessInfo::ExecutablePath() {
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0) return std::nullopt;
-    if (length < path.size()) return Utf8FromWide(std::wstring_view(path.data(), length));
+    if (length < path.size()) return WideToUtf8(std::wstring_view(path.data(), length));
     if (path.size() >= 32768) return std::nullopt;
     path.resize(path.size() * 2);
   }
@@ -47,7 +47,7 @@ std::optional<std::string> WinProcessInfo::ImageName(uint32_t pid) {
   std::wstring_view name(entry->szExeFile);
   const size_t slash = name.find_last_of(L"\\/");
   if (slash != std::wstring_view::npos) name.remove_prefix(slash + 1);
-  return Utf8FromWide(name);
+  return WideToUtf8(name);
 }
 
 }  // namespace zq

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "base/utf16.h"
+#include "platform/win/win_text.h"
 
 namespace zq {
 namespace {
@@ -44,7 +44,7 @@ std::string DecodeProfile(std::string_view bytes, ProfileEncoding encoding, unsi
   if (units <= 0) return "";
   std::wstring wide(static_cast<size_t>(units), L'\0');
   MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), units);
-  return WideToUtf8(std::u16string(wide.begin(), wide.end()));
+  return WideToUtf8(wide);
 }
 
 std::optional<std::string> EncodeProfile(std::string_view text, ProfileEncoding encoding, unsigned code_page) {
@@ -65,7 +65,7 @@ std::optional<std::string> EncodeProfile(std::string_view text, ProfileEncoding 
       break;
   }
   if (units.empty()) return std::string();
-  const std::wstring wide(units.begin(), units.end());
+  const std::wstring wide = WinWide(units);
   const int size = static_cast<int>(wide.size());
   // UTF-7 and UTF-8 code pages refuse the flags and the "used default" check.
   const bool utf = code_page == CP_UTF8 || code_page == CP_UTF7;
@@ -78,6 +78,14 @@ std::optional<std::string> EncodeProfile(std::string_view text, ProfileEncoding 
   WideCharToMultiByte(code_page, flags, wide.data(), size, out.data(), bytes, nullptr, used);
   if (used_default) return std::nullopt;
   return out;
+}
+
+std::string WinProfileCodec::Decode(std::string bytes) {
+  return DecodeProfile(bytes, DetectProfileEncoding(bytes), AnsiCodePage());
+}
+
+std::optional<std::string> WinProfileCodec::Encode(std::string text, const std::optional<std::string>& old_bytes) {
+  return EncodeProfile(text, DetectProfileEncoding(old_bytes), AnsiCodePage());
 }
 
 }  // namespace zq

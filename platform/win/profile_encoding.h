@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/profile_codec.h"
+
 namespace zq {
 
 enum class ProfileEncoding { kAnsi, kUtf16, kUtf8 };
@@ -28,6 +30,16 @@ std::string DecodeProfile(std::string_view bytes, ProfileEncoding encoding, unsi
 // functions would store a "?" in its place, and a value silently changed
 // is worse than a write refused.
 std::optional<std::string> EncodeProfile(std::string_view text, ProfileEncoding encoding, unsigned code_page);
+
+// The profile files of Windows. The download manager reads and writes the
+// same INI files with the profile functions, so a file keeps the encoding it
+// has (UTF-16LE with its mark, UTF-8 with its mark, else the ANSI code page)
+// and a new file is ANSI.
+class WinProfileCodec : public ProfileCodec {
+ public:
+  std::string Decode(std::string bytes) override;
+  std::optional<std::string> Encode(std::string text, const std::optional<std::string>& old_bytes) override;
+};
 
 }  // namespace zq
 

@@ -1,16 +1,12 @@
-// The Registry of the Windows build: the real registry, read only, in its
-// 32-bit view, where the download manager (a 32-bit program) writes. Takes
-// the place of platform/registry.cc, whose files stand in for it elsewhere.
+#include "platform/win/registry_win.h"
+
 #include <windows.h>
 
-#include "platform/registry.h"
 #include "platform/win/win_text.h"
 
 namespace zq {
 namespace {
 
-// Values are read into a buffer of this many UTF-16 units; longer ones are
-// not the manager's and are treated as missing.
 constexpr DWORD kMaxValueUnits = 512;
 
 class RegistryKey {
@@ -31,11 +27,11 @@ class RegistryKey {
 
 }  // namespace
 
-std::optional<std::string> Registry::ReadString(RegistryHive hive, std::string_view key, std::string_view value_name) {
+std::optional<std::string> WinRegistry::ReadString(RegistryHive hive, std::string_view key, std::string_view value_name) {
   const RegistryKey opened(hive == RegistryHive::kLocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CLASSES_ROOT,
-                           WideFromUtf8(key));
+                           WinWide(Utf8ToWide(key)));
   if (opened.get() == nullptr) return std::nullopt;
-  const std::wstring name = WideFromUtf8(value_name);
+  const std::wstring name = WinWide(Utf8ToWide(value_name));
   wchar_t buffer[kMaxValueUnits + 1] = {};
   DWORD type = 0;
   DWORD bytes = kMaxValueUnits * sizeof(wchar_t);
@@ -47,7 +43,7 @@ std::optional<std::string> Registry::ReadString(RegistryHive hive, std::string_v
   // Stored strings need not end in a terminator; the buffer has room for one.
   std::wstring_view text(buffer, bytes / sizeof(wchar_t));
   if (const size_t end = text.find(L'\0'); end != std::wstring_view::npos) text = text.substr(0, end);
-  return Utf8FromWide(text);
+  return WideToUtf8(text);
 }
 
 }  // namespace zq

@@ -13,7 +13,7 @@ using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
 
 }  // namespace
 
-std::optional<std::string> WinSystemInfo::KernelRelease() {
+std::optional<std::string> WinSystemInfo::OsRelease() {
   HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   if (ntdll == nullptr) return std::nullopt;
   const auto get_version = reinterpret_cast<RtlGetVersionFn>(
@@ -28,7 +28,7 @@ std::optional<std::string> WinSystemInfo::KernelRelease() {
 
 std::optional<FileVersion> WinSystemInfo::ReadFileVersion(const std::string& path) {
   if (path.empty()) return std::nullopt;
-  const std::wstring wide = WideFromUtf8(path);
+  const std::wstring wide = WinWide(Utf8ToWide(path));
   // Only plain files: the version API would otherwise open whatever the
   // name leads to.
   const DWORD attributes = GetFileAttributesW(wide.c_str());

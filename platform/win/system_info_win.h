@@ -11,7 +11,7 @@ namespace zq {
 class WinSystemInfo : public SystemInfo {
  public:
   // "major.minor.build".
-  std::optional<std::string> KernelRelease() override;
+  std::optional<std::string> OsRelease() override;
   // The fixed file information of the file's version resource.
   std::optional<FileVersion> ReadFileVersion(const std::string& path) override;
 };

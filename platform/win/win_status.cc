@@ -13,7 +13,7 @@ std::string Win32ErrorText(DWORD error) {
   if (buffer != nullptr) LocalFree(buffer);
   while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ')) text.pop_back();
   if (text.empty()) return "error " + std::to_string(error);
-  return Utf8FromWide(text);
+  return WideToUtf8(text);
 }
 
 Status Win32Status(DWORD error, std::string_view step, std::string_view object) {

@@ -1,6 +1,7 @@
-// Conversions between the UTF-8 paths and texts of the layers above and the
-// UTF-16 wide strings of the Win32 API. wchar_t is 16 bits on Windows, so a
-// std::u16string and a std::wstring hold the same units.
+// The Win32 API's spelling of the UTF-16 text of base/utf16.h: wchar_t is 16
+// bits on Windows, so a std::u16string and a std::wstring hold the same
+// units. Convert with base's Utf8ToWide and WideToUtf8; these only change
+// the unit type.
 #ifndef ZQ_PLATFORM_WIN_WIN_TEXT_H_
 #define ZQ_PLATFORM_WIN_WIN_TEXT_H_
 
@@ -13,13 +14,12 @@ namespace zq {
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide strings are UTF-16");
 
-inline std::wstring WideFromUtf8(std::string_view utf8) {
-  const std::u16string wide = Utf8ToWide(utf8);
-  return std::wstring(wide.begin(), wide.end());
-}
+// `text` as a wide string for the Win32 API: WinWide(Utf8ToWide(path)).
+inline std::wstring WinWide(std::u16string_view text) { return std::wstring(text.begin(), text.end()); }
 
-inline std::string Utf8FromWide(std::wstring_view wide) {
-  return WideToUtf8(std::u16string(wide.begin(), wide.end()));
+// A wide string of the Win32 API as UTF-8, as base's WideToUtf8 converts.
+inline std::string WideToUtf8(std::wstring_view text) {
+  return WideToUtf8(std::u16string(text.begin(), text.end()));
 }
 
 }  // namespace zq

@@ -101,7 +101,7 @@ BENCHMARK(BM_IsDownloadURLTakenOver);
 void BM_ConfigSnapshotHit(benchmark::State& state) {
   const std::string path = Tree().Path("config.ini");
   Conversation conversation;
-  ProfileCache cache(conversation.host.platform.files);
+  ProfileCache cache(conversation.host.platform.files, conversation.host.platform.profile_codec);
   for (auto _ : state) benchmark::DoNotOptimize(cache.Load(path));
 }
 BENCHMARK(BM_ConfigSnapshotHit);
@@ -109,7 +109,7 @@ BENCHMARK(BM_ConfigSnapshotHit);
 void BM_ConfigSnapshotMiss(benchmark::State& state) {
   const std::string path = Tree().Path("config.ini");
   Conversation conversation;
-  ProfileCache cache(conversation.host.platform.files);
+  ProfileCache cache(conversation.host.platform.files, conversation.host.platform.profile_codec);
   for (auto _ : state) {
     cache.Forget(path);
     benchmark::DoNotOptimize(cache.Load(path));

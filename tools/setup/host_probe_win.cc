@@ -123,9 +123,9 @@ HostAnswer AskHost(const std::string& host, const std::vector<std::string>& argu
   startup.hStdInput = child_in.get();
   startup.hStdOutput = child_out.get();
   startup.hStdError = nul.get();
-  const std::wstring program = WideFromUtf8(host);
+  const std::wstring program = WinWide(Utf8ToWide(host));
   std::wstring command = Quoted(program);
-  for (const std::string& argument : arguments) command += L" " + Quoted(WideFromUtf8(argument));
+  for (const std::string& argument : arguments) command += L" " + Quoted(WinWide(Utf8ToWide(argument)));
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
                       &startup, &process)) {

@@ -22,7 +22,7 @@ std::string WriteTemporary(const std::string& target, const std::string& text) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string path =
         target + ".tmp" + std::to_string(GetCurrentProcessId()) + (attempt ? "-" + std::to_string(attempt) : "");
-    UniqueHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+    UniqueHandle file(CreateFileW(WinWide(Utf8ToWide(path)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
       const DWORD error = GetLastError();
@@ -37,7 +37,7 @@ std::string WriteTemporary(const std::string& target, const std::string& text) {
     file.reset();
     if (ok) return path;
     Complain("write", path, error);
-    DeleteFileW(WideFromUtf8(path).c_str());
+    DeleteFileW(WinWide(Utf8ToWide(path)).c_str());
     return "";
   }
   Complain("write in the folder of", target, ERROR_FILE_EXISTS);
@@ -58,16 +58,16 @@ std::string ProgramFolder() {
     path.resize(path.size() * 2);
   }
   const size_t slash = path.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? "" : Utf8FromWide(path.substr(0, slash));
+  return slash == std::wstring::npos ? "" : WideToUtf8(path.substr(0, slash));
 }
 
 bool IsFile(const std::string& path) {
-  const DWORD attributes = GetFileAttributesW(WideFromUtf8(path).c_str());
+  const DWORD attributes = GetFileAttributesW(WinWide(Utf8ToWide(path)).c_str());
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
 std::optional<std::string> ReadFileText(const std::string& path) {
-  UniqueHandle file(CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  UniqueHandle file(CreateFileW(WinWide(Utf8ToWide(path)).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.valid()) return std::nullopt;
   std::string text;
@@ -94,7 +94,7 @@ bool WriteFilesAtomically(const std::vector<FileWrite>& writes) {
     temporaries.push_back(temporary);
   }
   for (size_t i = 0; ok && i < temporaries.size(); ++i) {
-    if (!MoveFileExW(WideFromUtf8(temporaries[i]).c_str(), WideFromUtf8(writes[i].path).c_str(),
+    if (!MoveFileExW(WinWide(Utf8ToWide(temporaries[i])).c_str(), WinWide(Utf8ToWide(writes[i].path)).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       Complain("write", writes[i].path, GetLastError());
       ok = false;
@@ -103,13 +103,13 @@ bool WriteFilesAtomically(const std::vector<FileWrite>& writes) {
     }
   }
   for (const std::string& temporary : temporaries) {
-    if (!temporary.empty()) DeleteFileW(WideFromUtf8(temporary).c_str());
+    if (!temporary.empty()) DeleteFileW(WinWide(Utf8ToWide(temporary)).c_str());
   }
   return ok;
 }
 
 bool RemoveFile(const std::string& path) {
-  if (DeleteFileW(WideFromUtf8(path).c_str())) return true;
+  if (DeleteFileW(WinWide(Utf8ToWide(path)).c_str())) return true;
   const DWORD error = GetLastError();
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return true;
   Complain("remove", path, error);
@@ -117,7 +117,7 @@ bool RemoveFile(const std::string& path) {
 }
 
 bool SamePath(const std::string& a, const std::string& b) {
-  std::wstring wide_a = WideFromUtf8(a), wide_b = WideFromUtf8(b);
+  std::wstring wide_a = WinWide(Utf8ToWide(a)), wide_b = WinWide(Utf8ToWide(b));
   for (std::wstring* wide : {&wide_a, &wide_b}) {
     for (wchar_t& unit : *wide) unit = unit == L'/' ? L'\\' : unit;
   }

@@ -93,7 +93,7 @@ std::string RegistrationName(RegistryView view, const std::string& vendor) {
 Registration ReadRegistration(RegistryView view, const std::string& vendor) {
   Registration registration;
   Key key;
-  if (key.Open(view, WideFromUtf8(RegistrationKey(vendor)), KEY_QUERY_VALUE) != ERROR_SUCCESS) return registration;
+  if (key.Open(view, WinWide(Utf8ToWide(RegistrationKey(vendor))), KEY_QUERY_VALUE) != ERROR_SUCCESS) return registration;
   registration.key_exists = true;
   DWORD bytes = 0;
   LONG status = RegGetValueW(key.get(), nullptr, nullptr, RRF_RT_REG_SZ, nullptr, nullptr, &bytes);
@@ -104,22 +104,22 @@ Registration ReadRegistration(RegistryView view, const std::string& vendor) {
   status = RegGetValueW(key.get(), nullptr, nullptr, RRF_RT_REG_SZ, nullptr, value.data(), &bytes);
   if (status != ERROR_SUCCESS) return registration;
   value.resize(wcsnlen(value.c_str(), value.size()));
-  registration.manifest = Utf8FromWide(value);
+  registration.manifest = WideToUtf8(value);
   return registration;
 }
 
 bool WriteRegistration(RegistryView view, const std::string& vendor, const std::string& manifest, std::string& error) {
   Key key;
-  const LONG created = key.Create(view, WideFromUtf8(RegistrationKey(vendor)));
+  const LONG created = key.Create(view, WinWide(Utf8ToWide(RegistrationKey(vendor))));
   if (created != ERROR_SUCCESS) return Fail(created, error);
-  const std::wstring value = WideFromUtf8(manifest);
+  const std::wstring value = WinWide(Utf8ToWide(manifest));
   const LONG set = RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   return set == ERROR_SUCCESS || Fail(set, error);
 }
 
 bool RemoveRegistration(RegistryView view, const std::string& vendor, std::string& error) {
-  std::wstring path = WideFromUtf8(RegistrationKey(vendor));
+  std::wstring path = WinWide(Utf8ToWide(RegistrationKey(vendor)));
   {
     Key key;
     const LONG opened = key.Open(view, path, KEY_SET_VALUE);

@@ -12,7 +12,7 @@ int RunReportsCommand(const std::vector<std::string>&) {
   wchar_t temp[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
   const std::string folder = length == 0 || length > MAX_PATH ? std::string("%TEMP%\\")
-                                                              : Utf8FromWide(std::wstring(temp, length));
+                                                              : WideToUtf8(std::wstring(temp, length));
   std::cerr << "zq_ext_chrome_setup: reports is not available on Windows; the crash reports (.txt and .dmp) are in "
             << folder << "Quorrel Network\\zq_ext_chrome\n";
   return 1;

@@ -16,7 +16,7 @@ int WinSetupMain() {
   wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
   if (words == nullptr) return 2;
   std::vector<std::string> arguments;
-  for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(words[i]));
+  for (int i = 1; i < count; ++i) arguments.push_back(WideToUtf8(words[i]));
   LocalFree(words);
   return SetupMain(arguments);
 }
