@@ -28,7 +28,7 @@ ALLOWED = {
     "host": {"base", "platform", "peerid", "bridge", "env", "policy", "report", "host"},
 }
 # Folders where anything goes.
-UNCHECKED = ("platform/linux/", "platform/win/", "tests/", "tools/", "fuzz/")
+UNCHECKED = ("platform/linux/", "platform/win/", "tests/", "tools/", "setup/", "fuzz/")
 # Tests may use the in-memory platform as well.
 TEST_EXTRA = {"platform/memory"}
 

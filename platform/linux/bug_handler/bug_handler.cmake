@@ -1,5 +1,4 @@
-# The crash reporter library, the tool that lists its reports, and their
-# tests. Included from the top CMakeLists.txt.
+# The crash reporter library and its tests. Included from the top CMakeLists.txt.
 
 pkg_check_modules(LIBUNWIND REQUIRED IMPORTED_TARGET libunwind)
 
@@ -25,16 +24,6 @@ target_compile_options(zq_bug_handler PRIVATE -fno-exceptions -fno-rtti)
 target_link_options(zq_bug_handler PRIVATE -Wl,-z,now -Wl,--no-undefined)
 target_link_libraries(zq_bug_handler PRIVATE PkgConfig::LIBUNWIND)
 add_dependencies(zq_ext_chrome zq_bug_handler)
-
-# zq_ext_chrome_setup: maintenance commands, for now "reports".
-add_executable(zq_ext_chrome_setup
-  tools/setup/setup_main.cc
-  tools/setup/reports_command.cc
-  platform/linux/bug_handler/fixed_text.cc
-  platform/linux/bug_handler/report_name.cc
-  platform/linux/known_folders_linux.cc
-)
-target_include_directories(zq_ext_chrome_setup PRIVATE ${CMAKE_SOURCE_DIR})
 
 # Sets up the library as the host does, then crashes as told.
 add_executable(zq_crash_victim

@@ -1,4 +1,4 @@
-#include "tools/setup/setup_environment.h"
+#include "setup/linux/setup_environment.h"
 
 #include <cstdlib>
 #include <filesystem>

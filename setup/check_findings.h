@@ -2,15 +2,15 @@
 // one tagged line per finding, and the findings on a manifest's fields and
 // on the host's answer, which do not depend on where the manifest was
 // found. Writes to stdout; not thread-safe.
-#ifndef ZQ_TOOLS_SETUP_CHECK_FINDINGS_H_
-#define ZQ_TOOLS_SETUP_CHECK_FINDINGS_H_
+#ifndef ZQ_SETUP_CHECK_FINDINGS_H_
+#define ZQ_SETUP_CHECK_FINDINGS_H_
 
 #include <string>
 #include <vector>
 
-#include "tools/setup/browsers.h"
-#include "tools/setup/host_probe.h"
-#include "tools/setup/manifest.h"
+#include "setup/browsers.h"
+#include "setup/host_probe.h"
+#include "setup/manifest.h"
 
 namespace zq {
 
@@ -47,4 +47,4 @@ std::vector<std::string> BrowserArguments(BrowserFamily family, const std::strin
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_CHECK_FINDINGS_H_
+#endif  // ZQ_SETUP_CHECK_FINDINGS_H_

@@ -1,14 +1,14 @@
 // The options of "install", "uninstall" and "check", and the extension IDs
 // they fall back on: the defaults file that a packager installs beside the
 // setup program.
-#ifndef ZQ_TOOLS_SETUP_SETUP_OPTIONS_H_
-#define ZQ_TOOLS_SETUP_SETUP_OPTIONS_H_
+#ifndef ZQ_SETUP_SETUP_OPTIONS_H_
+#define ZQ_SETUP_SETUP_OPTIONS_H_
 
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "tools/setup/browsers.h"
+#include "setup/browsers.h"
 
 namespace zq {
 
@@ -71,4 +71,4 @@ bool ApplyDefaultsFile(const std::string& path, SetupOptions& options);
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_SETUP_OPTIONS_H_
+#endif  // ZQ_SETUP_SETUP_OPTIONS_H_

@@ -1,4 +1,4 @@
-#include "tools/setup/browser_folders.h"
+#include "setup/linux/browser_folders.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

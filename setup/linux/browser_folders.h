@@ -2,14 +2,14 @@
 // machine-wide, and how to tell whether it is installed (natively, or only
 // inside a Flatpak or Snap sandbox that cannot start a host outside it).
 // Pure lookups over a SetupEnvironment and the file system; thread-compatible.
-#ifndef ZQ_TOOLS_SETUP_BROWSER_FOLDERS_H_
-#define ZQ_TOOLS_SETUP_BROWSER_FOLDERS_H_
+#ifndef ZQ_SETUP_LINUX_BROWSER_FOLDERS_H_
+#define ZQ_SETUP_LINUX_BROWSER_FOLDERS_H_
 
 #include <optional>
 #include <string>
 
-#include "tools/setup/browsers.h"
-#include "tools/setup/setup_environment.h"
+#include "setup/browsers.h"
+#include "setup/linux/setup_environment.h"
 
 namespace zq {
 
@@ -53,4 +53,4 @@ bool SnapUsesPortal(const Browser& browser);
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_BROWSER_FOLDERS_H_
+#endif  // ZQ_SETUP_LINUX_BROWSER_FOLDERS_H_

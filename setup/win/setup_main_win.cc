@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/win/win_text.h"
-#include "tools/setup/setup_main.h"
+#include "setup/setup_main.h"
 
 namespace zq {
 namespace {

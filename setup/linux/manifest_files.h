@@ -2,13 +2,13 @@
 // first written beside its target, and only when all of them are written do
 // they replace their targets. Not thread-safe; one setup process at a time
 // per location is assumed.
-#ifndef ZQ_TOOLS_SETUP_MANIFEST_FILES_H_
-#define ZQ_TOOLS_SETUP_MANIFEST_FILES_H_
+#ifndef ZQ_SETUP_LINUX_MANIFEST_FILES_H_
+#define ZQ_SETUP_LINUX_MANIFEST_FILES_H_
 
 #include <string>
 #include <vector>
 
-#include "tools/setup/browser_folders.h"
+#include "setup/linux/browser_folders.h"
 
 namespace zq {
 
@@ -33,4 +33,4 @@ bool ReadRegularFile(const std::string& path, std::string& text);
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_MANIFEST_FILES_H_
+#endif  // ZQ_SETUP_LINUX_MANIFEST_FILES_H_

@@ -1,4 +1,4 @@
-#include "tools/setup/reports_command.h"
+#include "setup/reports_command.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "tools/setup/setup_main.h"
+#include "setup/setup_main.h"
 
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "tools/setup/check_command.h"
-#include "tools/setup/install_command.h"
-#include "tools/setup/reports_command.h"
+#include "setup/check_command.h"
+#include "setup/install_command.h"
+#include "setup/reports_command.h"
 
 namespace zq {
 namespace {

@@ -6,13 +6,13 @@
 #include <iostream>
 #include <map>
 
-#include "tools/setup/browsers.h"
-#include "tools/setup/check_command.h"
-#include "tools/setup/check_findings.h"
-#include "tools/setup/manifest.h"
-#include "tools/setup/manifest_files_win.h"
-#include "tools/setup/registration_win.h"
-#include "tools/setup/setup_options.h"
+#include "setup/browsers.h"
+#include "setup/check_command.h"
+#include "setup/check_findings.h"
+#include "setup/manifest.h"
+#include "setup/win/manifest_files_win.h"
+#include "setup/win/registration_win.h"
+#include "setup/setup_options.h"
 
 namespace zq {
 namespace {

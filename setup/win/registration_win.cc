@@ -1,10 +1,10 @@
-#include "tools/setup/registration_win.h"
+#include "setup/win/registration_win.h"
 
 #include <windows.h>
 
 #include "platform/win/win_status.h"
 #include "platform/win/win_text.h"
-#include "tools/setup/browsers.h"
+#include "setup/browsers.h"
 
 namespace zq {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/setup/browsers.h"
+#include "setup/browsers.h"
 
 namespace zq {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/setup/manifest_files.h"
+#include "setup/linux/manifest_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "tools/setup/host_probe.h"
+#include "setup/host_probe.h"
 
 #include <json/json.h>
 

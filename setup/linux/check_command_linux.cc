@@ -1,4 +1,4 @@
-#include "tools/setup/check_command.h"
+#include "setup/check_command.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,14 +15,14 @@
 #include "base/utf16.h"
 #include "platform/platform.h"
 #include "policy/bho_folder.h"
-#include "tools/setup/browser_folders.h"
-#include "tools/setup/check_findings.h"
-#include "tools/setup/host_probe.h"
-#include "tools/setup/manifest.h"
-#include "tools/setup/manifest_files.h"
-#include "tools/setup/reports_command.h"
-#include "tools/setup/setup_environment.h"
-#include "tools/setup/setup_options.h"
+#include "setup/linux/browser_folders.h"
+#include "setup/check_findings.h"
+#include "setup/host_probe.h"
+#include "setup/manifest.h"
+#include "setup/linux/manifest_files.h"
+#include "setup/reports_command.h"
+#include "setup/linux/setup_environment.h"
+#include "setup/setup_options.h"
 
 namespace zq {
 namespace {

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "platform/win/win_text.h"
-#include "tools/setup/reports_command.h"
+#include "setup/reports_command.h"
 
 namespace zq {
 

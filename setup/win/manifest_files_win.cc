@@ -1,4 +1,4 @@
-#include "tools/setup/manifest_files_win.h"
+#include "setup/win/manifest_files_win.h"
 
 #include <windows.h>
 

@@ -9,7 +9,7 @@
 
 #include "platform/win/unique_handle.h"
 #include "platform/win/win_text.h"
-#include "tools/setup/host_probe.h"
+#include "setup/host_probe.h"
 
 namespace zq {
 namespace {

@@ -1,11 +1,11 @@
-#include "tools/setup/setup_options.h"
+#include "setup/setup_options.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
-#include "tools/setup/manifest.h"
+#include "setup/manifest.h"
 
 namespace zq {
 namespace {

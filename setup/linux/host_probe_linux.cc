@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "tools/frame_pipe.h"
-#include "tools/setup/host_probe.h"
+#include "setup/host_probe.h"
 
 namespace zq {
 namespace {

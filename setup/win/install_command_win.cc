@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <iostream>
 
-#include "tools/setup/browsers.h"
-#include "tools/setup/install_command.h"
-#include "tools/setup/manifest.h"
-#include "tools/setup/manifest_files_win.h"
-#include "tools/setup/registration_win.h"
-#include "tools/setup/setup_messages.h"
-#include "tools/setup/setup_options.h"
+#include "setup/browsers.h"
+#include "setup/install_command.h"
+#include "setup/manifest.h"
+#include "setup/win/manifest_files_win.h"
+#include "setup/win/registration_win.h"
+#include "setup/setup_messages.h"
+#include "setup/setup_options.h"
 
 namespace zq {
 namespace {

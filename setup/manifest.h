@@ -1,12 +1,12 @@
 // The native messaging manifest the setup program writes, and the checks a
 // browser applies when it reads one. Pure functions over text; thread-safe.
-#ifndef ZQ_TOOLS_SETUP_MANIFEST_H_
-#define ZQ_TOOLS_SETUP_MANIFEST_H_
+#ifndef ZQ_SETUP_MANIFEST_H_
+#define ZQ_SETUP_MANIFEST_H_
 
 #include <string>
 #include <vector>
 
-#include "tools/setup/browsers.h"
+#include "setup/browsers.h"
 
 namespace zq {
 
@@ -42,4 +42,4 @@ ManifestReview ReviewManifest(BrowserFamily family, const std::string& text);
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_MANIFEST_H_
+#endif  // ZQ_SETUP_MANIFEST_H_

@@ -1,4 +1,4 @@
-#include "tools/setup/check_findings.h"
+#include "setup/check_findings.h"
 
 #include <iostream>
 

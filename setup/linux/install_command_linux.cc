@@ -1,4 +1,4 @@
-#include "tools/setup/install_command.h"
+#include "setup/install_command.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,12 +11,12 @@
 #include <optional>
 #include <sstream>
 
-#include "tools/setup/browser_folders.h"
-#include "tools/setup/manifest.h"
-#include "tools/setup/manifest_files.h"
-#include "tools/setup/setup_environment.h"
-#include "tools/setup/setup_messages.h"
-#include "tools/setup/setup_options.h"
+#include "setup/linux/browser_folders.h"
+#include "setup/manifest.h"
+#include "setup/linux/manifest_files.h"
+#include "setup/linux/setup_environment.h"
+#include "setup/setup_messages.h"
+#include "setup/setup_options.h"
 
 namespace zq {
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/setup/manifest.h"
+#include "setup/manifest.h"
 
 #include <json/json.h>
 
