@@ -23,6 +23,8 @@ class StampedFiles : public Files {
     return found->second.content;
   }
   Status UpdateFile(const std::string& path, const Update&) override { return Status::Failed(path); }
+  EntryKind Kind(const std::string& path) override { return files.count(path) ? EntryKind::kFile : EntryKind::kNone; }
+  Status RemoveFile(const std::string& path) override { return Status::Failed(path); }
 
   std::optional<FileStamp> Stamp(const std::string& path) override {
     const auto found = files.find(path);

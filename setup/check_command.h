@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace zq {
 
 // check [--browser NAME]...
@@ -20,7 +22,7 @@ namespace zq {
 // the registry keys in the browser's lookup order (noting a per-user key that
 // hides a machine-wide one), the manifest the first names, and its host; it
 // returns 0 only when every browser checked works.
-int RunCheckCommand(const std::vector<std::string>& arguments);
+int RunCheckCommand(Platform& platform, const std::vector<std::string>& arguments);
 
 }  // namespace zq
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace zq {
 
 // install [--system] [--host PATH] [--chrome-extension ID]...
@@ -21,7 +23,7 @@ namespace zq {
 // the defaults file). Prints one line per browser on stdout. Returns 0 when
 // every manifest was written, 2 for bad usage, 1 when nothing could be done;
 // then nothing was written.
-int RunInstallCommand(const std::vector<std::string>& arguments);
+int RunInstallCommand(Platform& platform, const std::vector<std::string>& arguments);
 
 // uninstall [--system] [--browser NAME]...
 // Removes the manifests that install wrote (recognised by their exact text)
@@ -32,7 +34,7 @@ int RunInstallCommand(const std::vector<std::string>& arguments);
 // any view names it.
 // Returns 0 when nothing that install wrote is left, 2 for bad usage, 1 when
 // a file could not be removed.
-int RunUninstallCommand(const std::vector<std::string>& arguments);
+int RunUninstallCommand(Platform& platform, const std::vector<std::string>& arguments);
 
 }  // namespace zq
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
+
 namespace zq {
 
 struct CrashReport {
@@ -27,7 +29,7 @@ std::string CrashReportTime(const std::string& name);
 // with their time (UTC) and size. "--show N": prints report N. Returns 0 on
 // success (also when there is no report to list), 2 for bad arguments, 1
 // when report N does not exist or a report cannot be read.
-int RunReportsCommand(const std::vector<std::string>& arguments);
+int RunReportsCommand(Platform& platform, const std::vector<std::string>& arguments);
 
 }  // namespace zq
 

@@ -1,6 +1,7 @@
 #include "setup/setup_main.h"
 
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace {
 struct Command {
   const char* name;
   const char* usage;
-  int (*run)(const std::vector<std::string>& arguments);
+  int (*run)(Platform& platform, const std::vector<std::string>& arguments);
 };
 
 constexpr Command kCommands[] = {
@@ -29,22 +30,35 @@ constexpr Command kCommands[] = {
     {"reports", "reports [--show N]\n      lists the crash reports, newest first, or prints report N", RunReportsCommand},
 };
 
-int Usage() {
-  std::cerr << "usage: zq_ext_chrome_setup COMMAND [ARGUMENTS...]\ncommands:\n";
-  for (const Command& command : kCommands) std::cerr << "  " << command.usage << "\n";
-  return 2;
+void PrintUsage(std::ostream& out) {
+  out << "usage: zq_ext_chrome_setup COMMAND [ARGUMENTS...]\ncommands:\n";
+  for (const Command& command : kCommands) out << "  " << command.usage << "\n";
 }
 
 }  // namespace
 
-int SetupMain(const std::vector<std::string>& arguments) {
-  if (arguments.empty()) return Usage();
+int SetupMain(Platform& platform, const std::vector<std::string>& arguments) {
+  if (arguments.empty()) {
+    PrintUsage(std::cerr);
+    return 2;
+  }
   const std::string& name = arguments.front();
+  if (name == "--help" || name == "-h") {
+    PrintUsage(std::cout);
+    return 0;
+  }
+  if (name == "--version") {
+    std::cout << "zq_ext_chrome_setup " << ZQ_SETUP_VERSION << "\n";
+    return 0;
+  }
   for (const Command& command : kCommands) {
-    if (name == command.name) return command.run(std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    if (name == command.name) {
+      return command.run(platform, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    }
   }
   std::cerr << "zq_ext_chrome_setup: no command \"" << name << "\"\n";
-  return Usage();
+  PrintUsage(std::cerr);
+  return 2;
 }
 
 }  // namespace zq

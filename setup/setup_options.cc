@@ -1,9 +1,9 @@
 #include "setup/setup_options.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <cctype>
 #include <iostream>
+#include <sstream>
 
 #include "setup/manifest.h"
 
@@ -21,83 +21,98 @@ std::string Trimmed(const std::string& text) {
   return text.substr(start, text.find_last_not_of(" \t\r") - start + 1);
 }
 
-// Checks one ID of an option; prints why it is not one.
-bool AcceptId(const std::string& option, const std::string& id, const std::string& where) {
+// Ok when `id` is one for `option`; else why not, after `where`.
+Status AcceptId(const std::string& option, const std::string& id, const std::string& where) {
   const bool chrome = option == "--chrome-extension" || option == "chrome-extension";
-  if (chrome ? IsChromeExtensionId(id) : IsFirefoxAddonId(id)) return true;
-  std::cerr << "zq_ext_chrome_setup: " << where << "\"" << id << "\" is not "
-            << (chrome ? "a Chromium extension ID (32 letters from a to p)"
-                       : "a Firefox add-on ID (name@domain or {GUID})")
-            << "\n";
-  return false;
+  if (chrome ? IsChromeExtensionId(id) : IsFirefoxAddonId(id)) return Status::Ok();
+  return Status::Failed(where + "\"" + id + "\" is not " +
+                        (chrome ? "a Chromium extension ID (32 letters from a to p)"
+                                : "a Firefox add-on ID (name@domain or {GUID})"));
 }
+
+// Which option set `option` belongs to; 0 for none.
+int OptionSetOf(const std::string& option) {
+  if (option == "--browser") return kBrowserOption;
+  if (option == "--system") return kSystemOption;
+  const bool install = option == "--host" || option == "--chrome-extension" || option == "--firefox-addon";
+  return install ? kInstallOptions : 0;
+}
+
+// Takes the value of an option that has one.
+Status TakeValue(const std::string& option, const std::string& value, PathStyle style, SetupOptions& options) {
+  if (option == "--browser") {
+    const Browser* browser = FindBrowser(value);
+    if (browser == nullptr) return Status::Failed("no browser \"" + value + "\"; the browsers are " + BrowserNames());
+    AddOnce(options.browsers, browser);
+  } else if (option == "--host") {
+    if (!IsAbsolutePath(value, style)) return Status::Failed("--host needs an absolute path, not \"" + value + "\"");
+    if (!options.host.empty() && options.host != value) return Status::Failed("--host given twice");
+    options.host = value;
+  } else {
+    if (Status status = AcceptId(option, value, ""); !status.ok()) return status;
+    AddOnce(option == "--chrome-extension" ? options.chrome_extensions : options.firefox_addons, value);
+  }
+  return Status::Ok();
+}
+
+ParsedOptions Refused(const std::string& why) { return {{}, Status::Failed(why)}; }
 
 }  // namespace
 
-std::optional<SetupOptions> ParseSetupOptions(const std::vector<std::string>& arguments, int allowed,
-                                              const char* usage) {
-  SetupOptions options;
-  auto fail = [usage](const std::string& why) {
-    if (!why.empty()) std::cerr << "zq_ext_chrome_setup: " << why << "\n";
-    std::cerr << "usage: zq_ext_chrome_setup " << usage << "\n";
-    return std::nullopt;
-  };
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& option = arguments[i];
-    const bool takes_value = option == "--browser" || option == "--host" || option == "--chrome-extension" ||
-                             option == "--firefox-addon";
-    const int needs = option == "--browser"  ? kBrowserOption
-                      : option == "--system" ? kSystemOption
-                      : takes_value          ? kInstallOptions
-                                             : 0;
-    if (needs == 0 || (allowed & needs) == 0) return fail("unknown option \"" + option + "\"");
-    if (option == "--system") {
-      options.system = true;
-      continue;
-    }
-    if (i + 1 == arguments.size()) return fail(option + " needs a value");
-    const std::string& value = arguments[++i];
-    if (option == "--browser") {
-      const Browser* browser = FindBrowser(value);
-      if (browser == nullptr) return fail("no browser \"" + value + "\"; the browsers are " + BrowserNames());
-      AddOnce(options.browsers, browser);
-    } else if (option == "--host") {
-      if (!std::filesystem::u8path(value).is_absolute()) {
-        return fail("--host needs an absolute path, not \"" + value + "\"");
-      }
-      if (!options.host.empty() && options.host != value) return fail("--host given twice");
-      options.host = value;
-    } else {
-      if (!AcceptId(option, value, "")) return fail("");
-      AddOnce(option == "--chrome-extension" ? options.chrome_extensions : options.firefox_addons, value);
-    }
-  }
-  return options;
+bool IsAbsolutePath(const std::string& path, PathStyle style) {
+  if (style == PathStyle::kPosix) return !path.empty() && path.front() == '/';
+  // A drive letter and a separator, or a UNC path.
+  if (path.size() > 2 && path[0] == path[1] && (path[0] == '\\' || path[0] == '/')) return true;
+  return path.size() > 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
+         (path[2] == '\\' || path[2] == '/');
 }
 
-std::optional<SetupOptions> PrepareInstall(const std::vector<std::string>& arguments, const std::string& default_host,
-                                           bool (*is_host)(const std::string& path), const char* host_kind,
-                                           const std::string& defaults_path, int& status) {
-  status = kUsageError;
-  std::optional<SetupOptions> options =
-      ParseSetupOptions(arguments, kBrowserOption | kSystemOption | kInstallOptions, kInstallUsage);
-  if (!options) return std::nullopt;
-  status = kFailure;
-  const bool named = !options->host.empty();
-  if (!named) options->host = default_host;
-  if (!is_host(options->host)) {
-    std::cerr << "zq_ext_chrome_setup: there is no " << host_kind << "host at " << options->host
-              << (named ? "" : "; name it with --host PATH") << "\n";
-    return std::nullopt;
+ParsedOptions ParseSetupOptions(const std::vector<std::string>& arguments, int allowed, PathStyle style) {
+  ParsedOptions parsed;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    const int set = OptionSetOf(option);
+    if (set == 0 || (allowed & set) == 0) return Refused("unknown option \"" + option + "\"");
+    if (option == "--system") {
+      parsed.options.system = true;
+      continue;
+    }
+    if (i + 1 == arguments.size()) return Refused(option + " needs a value");
+    if (Status status = TakeValue(option, arguments[++i], style, parsed.options); !status.ok()) {
+      return Refused(status.message());
+    }
   }
-  if (!ApplyDefaultsFile(defaults_path, *options)) return std::nullopt;
-  if (options->chrome_extensions.empty() && options->firefox_addons.empty()) {
-    std::cerr << "zq_ext_chrome_setup: no extension to allow: give --chrome-extension ID or --firefox-addon ID ("
-              << defaults_path << " names none)\n";
-    status = kUsageError;
-    return std::nullopt;
+  return parsed;
+}
+
+int PrintUsageError(const Status& why, const char* usage) {
+  std::cerr << "zq_ext_chrome_setup: " << why.message() << "\nusage: zq_ext_chrome_setup " << usage << "\n";
+  return kUsageError;
+}
+
+Refusal CompleteInstallOptions(Files& files, const std::string& default_host,
+                               const std::function<bool(const std::string&)>& is_host, const char* host_kind,
+                               const std::string& defaults_path, SetupOptions& options) {
+  const bool named = !options.host.empty();
+  if (!named) options.host = default_host;
+  if (!is_host(options.host)) {
+    return {Status::Failed("there is no " + std::string(host_kind) + "host at " + options.host +
+                           (named ? "" : "; name it with --host PATH")),
+            kFailure};
   }
-  return options;
+  if (Status status = ApplyDefaultsFile(files, defaults_path, options); !status.ok()) return {status, kFailure};
+  if (options.chrome_extensions.empty() && options.firefox_addons.empty()) {
+    return {Status::Failed("no extension to allow: give --chrome-extension ID or --firefox-addon ID (" +
+                           defaults_path + " names none)"),
+            kUsageError};
+  }
+  return {};
+}
+
+std::string ProgramFolder(ProcessInfo& processes) {
+  const std::string path = processes.ExecutablePath().value_or("");
+  const size_t separator = path.find_last_of("/\\");
+  return separator == std::string::npos ? "" : path.substr(0, separator);
 }
 
 std::vector<const Browser*> ChosenBrowsers(const SetupOptions& options) {
@@ -112,12 +127,16 @@ std::string IdOption(BrowserFamily family) {
                                             : "Firefox add-on ID (--firefox-addon ID)";
 }
 
-bool ApplyDefaultsFile(const std::string& path, SetupOptions& options) {
-  std::ifstream in(std::filesystem::u8path(path));
-  if (!in) return true;
+Status ApplyDefaultsFile(Files& files, const std::string& path, SetupOptions& options) {
+  const std::optional<std::string> text = files.ReadFile(path);
+  if (!text) {
+    if (files.Kind(path) == EntryKind::kNone) return Status::Ok();
+    return Status::Failed("cannot read " + path);
+  }
   std::vector<std::string> chrome, firefox;
+  std::istringstream lines(*text);
   std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
+  for (int number = 1; std::getline(lines, line); ++number) {
     line = Trimmed(line);
     if (line.empty() || line.front() == '#') continue;
     const size_t equals = line.find('=');
@@ -125,19 +144,14 @@ bool ApplyDefaultsFile(const std::string& path, SetupOptions& options) {
     const std::string value = equals == std::string::npos ? "" : Trimmed(line.substr(equals + 1));
     const std::string where = path + ", line " + std::to_string(number) + ": ";
     if (key != "chrome-extension" && key != "firefox-addon") {
-      std::cerr << "zq_ext_chrome_setup: " << where << "expected \"chrome-extension = ID\" or \"firefox-addon = ID\"\n";
-      return false;
+      return Status::Failed(where + "expected \"chrome-extension = ID\" or \"firefox-addon = ID\"");
     }
-    if (!AcceptId(key, value, where)) return false;
+    if (Status status = AcceptId(key, value, where); !status.ok()) return status;
     AddOnce(key == "chrome-extension" ? chrome : firefox, value);
-  }
-  if (in.bad()) {
-    std::cerr << "zq_ext_chrome_setup: cannot read " << path << "\n";
-    return false;
   }
   if (options.chrome_extensions.empty()) options.chrome_extensions = chrome;
   if (options.firefox_addons.empty()) options.firefox_addons = firefox;
-  return true;
+  return Status::Ok();
 }
 
 }  // namespace zq

@@ -4,10 +4,13 @@
 #ifndef ZQ_SETUP_SETUP_OPTIONS_H_
 #define ZQ_SETUP_SETUP_OPTIONS_H_
 
-#include <optional>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/status.h"
+#include "platform/files.h"
+#include "platform/process_info.h"
 #include "setup/browsers.h"
 
 namespace zq {
@@ -36,25 +39,49 @@ struct SetupOptions {
 // Which options a command takes.
 enum OptionSet { kBrowserOption = 1, kSystemOption = 2, kInstallOptions = 4 };
 
-// Parses `arguments` for a command taking `allowed` options. On bad usage,
-// prints why and `usage` on stderr and returns nullopt. Repeated IDs and
-// browsers are kept once.
-std::optional<SetupOptions> ParseSetupOptions(const std::vector<std::string>& arguments, int allowed,
-                                              const char* usage);
+// How the system the program runs on spells paths.
+enum class PathStyle { kPosix, kWindows };
+
+// Whether `path` is absolute: "/x" on Linux; "C:\\x", "C:/x" or a UNC path
+// "\\\\server\\x" on Windows.
+bool IsAbsolutePath(const std::string& path, PathStyle style);
+
+// What ParseSetupOptions gives: the options, or why they are refused.
+struct ParsedOptions {
+  SetupOptions options;
+  Status status;
+};
+
+// A refusal and the exit status that goes with it.
+struct Refusal {
+  Status status;
+  int exit_status = kSuccess;
+};
+
+// Parses `arguments` for a command taking `allowed` options. Repeated IDs
+// and browsers are kept once.
+ParsedOptions ParseSetupOptions(const std::vector<std::string>& arguments, int allowed, PathStyle style);
+
+// Prints `why` and the command's usage on stderr; returns kUsageError.
+int PrintUsageError(const Status& why, const char* usage);
 
 inline constexpr char kInstallUsage[] =
     "install [--system] [--host PATH] [--chrome-extension ID]... [--firefox-addon ID]... [--browser NAME]...";
 inline constexpr char kUninstallUsage[] = "uninstall [--system] [--browser NAME]...";
 inline constexpr char kCheckUsage[] = "check [--browser NAME]...";
 
-// The options of "install" with what they leave out filled in: the host
+// Fills in what the options of "install" leave out: the host
 // (`default_host` when --host is not given), which `is_host` must accept,
 // and the IDs (from the defaults file at `defaults_path`); `host_kind` is
-// "executable " or "". On failure prints
-// why, sets `status` to the exit status and returns nullopt.
-std::optional<SetupOptions> PrepareInstall(const std::vector<std::string>& arguments, const std::string& default_host,
-                                           bool (*is_host)(const std::string& path), const char* host_kind,
-                                           const std::string& defaults_path, int& status);
+// "executable " or "". Refused with kUsageError when no ID is left, else
+// with kFailure.
+Refusal CompleteInstallOptions(Files& files, const std::string& default_host,
+                               const std::function<bool(const std::string&)>& is_host, const char* host_kind,
+                               const std::string& defaults_path, SetupOptions& options);
+
+// The folder of the running program, without a trailing separator; empty
+// when its path is unknown.
+std::string ProgramFolder(ProcessInfo& processes);
 
 // The browsers named, or every browser when none is.
 std::vector<const Browser*> ChosenBrowsers(const SetupOptions& options);
@@ -64,10 +91,10 @@ std::string IdOption(BrowserFamily family);
 
 // Reads the defaults file: lines "chrome-extension = ID" and
 // "firefox-addon = ID"; blank lines and lines starting with "#" are skipped.
-// Fills the IDs of `options` that the command line left empty. Returns false
-// after printing why when the file exists but cannot be read or holds a line
-// it does not understand; a missing file is no error.
-bool ApplyDefaultsFile(const std::string& path, SetupOptions& options);
+// Fills the IDs of `options` that the command line left empty. Fails when
+// the file exists but cannot be read or holds a line it does not understand
+// (the message names the file and the line); a missing file is no error.
+Status ApplyDefaultsFile(Files& files, const std::string& path, SetupOptions& options);
 
 }  // namespace zq
 

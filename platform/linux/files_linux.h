@@ -28,6 +28,9 @@ class LinuxFiles : public Files {
   std::optional<FileStamp> Stamp(const std::string& path) override;
   std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) override;
   Status UpdateFile(const std::string& path, const Update& update) override;
+  // lstat(2) and unlink(2).
+  EntryKind Kind(const std::string& path) override;
+  Status RemoveFile(const std::string& path) override;
 
  private:
   std::chrono::milliseconds lock_wait_;

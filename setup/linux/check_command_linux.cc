@@ -188,10 +188,8 @@ HostAnswer Checker::Ask(const Browser& browser, const std::string& file, const s
 }
 
 // What the host shares with the download manager, and its crash reports.
-void CheckShared(Findings& findings) {
+void CheckShared(Platform& platform, Findings& findings) {
   findings.Heading("Shared with the download manager");
-  const std::unique_ptr<SystemPlatform> system = MakeSystemPlatform();
-  Platform& platform = system->platform();
   const std::string bho = WideToUtf8(GetBhoFolder(platform));
   if (bho.empty()) {
     findings.Add(Level::kWarning, "there is no BHO folder: HOME and XDG_DATA_HOME name no data folder");
@@ -235,9 +233,10 @@ void CheckShared(Findings& findings) {
 
 }  // namespace
 
-int RunCheckCommand(const std::vector<std::string>& arguments) {
-  const std::optional<SetupOptions> options = ParseSetupOptions(arguments, kBrowserOption, kCheckUsage);
-  if (!options) return kUsageError;
+int RunCheckCommand(Platform& platform, const std::vector<std::string>& arguments) {
+  const ParsedOptions parsed = ParseSetupOptions(arguments, kBrowserOption, PathStyle::kPosix);
+  if (!parsed.status.ok()) return PrintUsageError(parsed.status, kCheckUsage);
+  const SetupOptions* options = &parsed.options;
   const char* term = std::getenv("TERM");
   Findings findings(isatty(STDOUT_FILENO) && std::getenv("NO_COLOR") == nullptr && term &&
                     std::strcmp(term, "dumb") != 0);
@@ -254,7 +253,7 @@ int RunCheckCommand(const std::vector<std::string>& arguments) {
   if (!checker.any_found()) {
     findings.Heading("No browser found (looked for " + BrowserNames() + ").");
   }
-  CheckShared(findings);
+  CheckShared(platform, findings);
   if (working.empty()) {
     std::cout << "Result: no browser can start the host.\n";
     return kFailure;

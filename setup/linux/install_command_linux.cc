@@ -89,14 +89,18 @@ std::string SharedWith(const Browser& browser, const SetupEnvironment& environme
 
 }  // namespace
 
-int RunInstallCommand(const std::vector<std::string>& arguments) {
-  const std::string program_folder = ProgramFolder();
-  int status = kFailure;
-  std::optional<SetupOptions> prepared =
-      PrepareInstall(arguments, program_folder + "/zq_ext_chrome", IsExecutableFile, "executable ",
-                     program_folder + "/" + kDefaultsFileName, status);
-  if (!prepared) return status;
-  SetupOptions& options = *prepared;
+int RunInstallCommand(Platform& platform, const std::vector<std::string>& arguments) {
+  ParsedOptions parsed =
+      ParseSetupOptions(arguments, kBrowserOption | kSystemOption | kInstallOptions, PathStyle::kPosix);
+  if (!parsed.status.ok()) return PrintUsageError(parsed.status, kInstallUsage);
+  SetupOptions& options = parsed.options;
+  const std::string program_folder = ProgramFolder(platform.processes);
+  const Refusal refusal = CompleteInstallOptions(platform.files, program_folder + "/zq_ext_chrome", IsExecutableFile,
+                                                 "executable ", program_folder + "/" + kDefaultsFileName, options);
+  if (!refusal.status.ok()) {
+    std::cerr << "zq_ext_chrome_setup: " << refusal.status.message() << "\n";
+    return refusal.exit_status;
+  }
   const std::string& host = options.host;
   const SetupEnvironment environment = SetupEnvironment::FromProcess();
   if (!options.system && !(HomeIsSet(environment) && HomeIsOurs(environment))) return kFailure;
@@ -211,10 +215,10 @@ int RunInstallCommand(const std::vector<std::string>& arguments) {
   return kSuccess;
 }
 
-int RunUninstallCommand(const std::vector<std::string>& arguments) {
-  const std::optional<SetupOptions> options =
-      ParseSetupOptions(arguments, kBrowserOption | kSystemOption, kUninstallUsage);
-  if (!options) return kUsageError;
+int RunUninstallCommand(Platform&, const std::vector<std::string>& arguments) {
+  const ParsedOptions parsed = ParseSetupOptions(arguments, kBrowserOption | kSystemOption, PathStyle::kPosix);
+  if (!parsed.status.ok()) return PrintUsageError(parsed.status, kUninstallUsage);
+  const SetupOptions* options = &parsed.options;
   const SetupEnvironment environment = SetupEnvironment::FromProcess();
   if (!options->system && !HomeIsSet(environment)) return kFailure;
   const bool named = !options->browsers.empty();

@@ -98,7 +98,7 @@ int Show(const std::string& folder, const std::vector<Report>& reports, const st
 
 }  // namespace
 
-int RunReportsCommand(const std::vector<std::string>& arguments) {
+int RunReportsCommand(Platform&, const std::vector<std::string>& arguments) {
   const bool list = arguments.empty();
   const bool show = arguments.size() == 2 && arguments[0] == "--show" && IsNumber(arguments[1]);
   if (!list && !show) {

@@ -1,8 +1,6 @@
 #include "setup/linux/setup_environment.h"
 
 #include <cstdlib>
-#include <filesystem>
-#include <system_error>
 
 namespace zq {
 namespace {
@@ -47,12 +45,6 @@ SetupEnvironment SetupEnvironment::FromProcess() {
     start = end + 1;
   }
   return environment;
-}
-
-std::string ProgramFolder() {
-  std::error_code error;
-  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  return error ? "" : self.parent_path().string();
 }
 
 }  // namespace zq

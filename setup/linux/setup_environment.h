@@ -30,10 +30,6 @@ struct SetupEnvironment {
   std::string System(const std::string& relative) const { return sysroot + "/" + relative; }
 };
 
-// The folder of the running program (from /proc/self/exe); empty when it
-// cannot be read.
-std::string ProgramFolder();
-
 }  // namespace zq
 
 #endif  // ZQ_TOOLS_SETUP_SETUP_ENVIRONMENT_H_

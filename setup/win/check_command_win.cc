@@ -126,9 +126,10 @@ bool Checker::CheckHit(const Browser& browser, const Hit& hit) {
 
 }  // namespace
 
-int RunCheckCommand(const std::vector<std::string>& arguments) {
-  const std::optional<SetupOptions> options = ParseSetupOptions(arguments, kBrowserOption, kCheckUsage);
-  if (!options) return kUsageError;
+int RunCheckCommand(Platform& platform, const std::vector<std::string>& arguments) {
+  const ParsedOptions parsed = ParseSetupOptions(arguments, kBrowserOption, PathStyle::kWindows);
+  if (!parsed.status.ok()) return PrintUsageError(parsed.status, kCheckUsage);
+  const SetupOptions* options = &parsed.options;
   Findings findings(false);
   Checker checker(findings);
   std::string failing;

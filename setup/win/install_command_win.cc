@@ -53,14 +53,18 @@ const char* const kAdministratorHint = " (machine-wide registration needs an adm
 
 }  // namespace
 
-int RunInstallCommand(const std::vector<std::string>& arguments) {
-  const std::string program_folder = ProgramFolder();
-  int status = kFailure;
-  const std::optional<SetupOptions> prepared =
-      PrepareInstall(arguments, program_folder + "\\zq_ext_chrome.exe", IsHostFile, "",
-                     program_folder + "\\" + kDefaultsFileName, status);
-  if (!prepared) return status;
-  const SetupOptions& options = *prepared;
+int RunInstallCommand(Platform& platform, const std::vector<std::string>& arguments) {
+  ParsedOptions parsed =
+      ParseSetupOptions(arguments, kBrowserOption | kSystemOption | kInstallOptions, PathStyle::kWindows);
+  if (!parsed.status.ok()) return PrintUsageError(parsed.status, kInstallUsage);
+  const SetupOptions& options = parsed.options;
+  const std::string program_folder = ProgramFolder(platform.processes);
+  const Refusal refusal = CompleteInstallOptions(platform.files, program_folder + "\\zq_ext_chrome.exe", IsHostFile, "",
+                                                 program_folder + "\\" + kDefaultsFileName, parsed.options);
+  if (!refusal.status.ok()) {
+    std::cerr << "zq_ext_chrome_setup: " << refusal.status.message() << "\n";
+    return refusal.exit_status;
+  }
   // The manifests and the registry name the host as Windows spells it.
   const std::string host = std::filesystem::u8path(options.host).make_preferred().u8string();
   const RegistryView view = WrittenView(options.system);
@@ -154,10 +158,10 @@ int RunInstallCommand(const std::vector<std::string>& arguments) {
   return kSuccess;
 }
 
-int RunUninstallCommand(const std::vector<std::string>& arguments) {
-  const std::optional<SetupOptions> options =
-      ParseSetupOptions(arguments, kBrowserOption | kSystemOption, kUninstallUsage);
-  if (!options) return kUsageError;
+int RunUninstallCommand(Platform&, const std::vector<std::string>& arguments) {
+  const ParsedOptions parsed = ParseSetupOptions(arguments, kBrowserOption | kSystemOption, PathStyle::kWindows);
+  if (!parsed.status.ok()) return PrintUsageError(parsed.status, kUninstallUsage);
+  const SetupOptions* options = &parsed.options;
   const RegistryView view = WrittenView(options->system);
   const bool named = !options->browsers.empty();
   const std::vector<const Browser*> chosen = ChosenBrowsers(*options);

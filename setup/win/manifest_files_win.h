@@ -12,10 +12,6 @@
 
 namespace zq {
 
-// The folder of the running program, without a trailing "\"; empty when it
-// cannot be read.
-std::string ProgramFolder();
-
 // Whether `path` names a file (not a folder).
 bool IsFile(const std::string& path);
 

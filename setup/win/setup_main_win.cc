@@ -1,10 +1,13 @@
-// The command line in UTF-16, as Windows keeps it, turned into UTF-8.
+// The composition root of the setup program on Windows: the command line
+// in UTF-16, as Windows keeps it, turned into UTF-8, and the platform.
 #include <windows.h>
 #include <shellapi.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/platform.h"
 #include "platform/win/win_text.h"
 #include "setup/setup_main.h"
 
@@ -18,7 +21,8 @@ int WinSetupMain() {
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(words[i]));
   LocalFree(words);
-  return SetupMain(arguments);
+  const std::unique_ptr<SystemPlatform> system = MakeSystemPlatform();
+  return SetupMain(system->platform(), arguments);
 }
 
 }  // namespace
