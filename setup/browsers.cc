@@ -77,4 +77,6 @@ std::string BrowserNames() {
   return names;
 }
 
+bool SnapUsesPortal(const Browser& browser) { return std::string(browser.name) == "firefox"; }
+
 }  // namespace zq

@@ -2,8 +2,8 @@
 // table of what is known of each, on Linux (its manifest folders, programs
 // and sandboxed packages) and on Windows (the registry keys it reads).
 // Constant data; thread-safe.
-#ifndef ZQ_TOOLS_SETUP_BROWSERS_H_
-#define ZQ_TOOLS_SETUP_BROWSERS_H_
+#ifndef ZQ_SETUP_BROWSERS_H_
+#define ZQ_SETUP_BROWSERS_H_
 
 #include <string>
 #include <vector>
@@ -47,6 +47,10 @@ const Browser* FindBrowser(const std::string& name);
 // "chrome, chrome-beta, ...".
 std::string BrowserNames();
 
+// A snap of this browser reaches hosts outside its sandbox through the
+// desktop portal, which reads the ordinary manifest folders.
+bool SnapUsesPortal(const Browser& browser);
+
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_BROWSERS_H_
+#endif  // ZQ_SETUP_BROWSERS_H_

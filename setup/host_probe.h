@@ -1,9 +1,9 @@
 // Starts a host as a browser would and asks it "GetQuorrelInfo". Blocks for
 // at most the time given plus a short wait for the host to exit; the host
-// is killed if it is still running then. AskHost is implemented per system
-// (host_probe_posix.cc, host_probe_win.cc); what the answer means is shared.
-#ifndef ZQ_TOOLS_SETUP_HOST_PROBE_H_
-#define ZQ_TOOLS_SETUP_HOST_PROBE_H_
+// is killed if it is still running then. HostProbe is implemented per system
+// (setup/linux, setup/win); what the answer means is shared.
+#ifndef ZQ_SETUP_HOST_PROBE_H_
+#define ZQ_SETUP_HOST_PROBE_H_
 
 #include <string>
 #include <vector>
@@ -16,9 +16,13 @@ struct HostAnswer {
   std::string detail;
 };
 
-// Runs `host` with `arguments` in this process's environment, its errors
-// thrown away.
-HostAnswer AskHost(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms);
+class HostProbe {
+ public:
+  virtual ~HostProbe() = default;
+  // Runs `host` with `arguments` in this process's environment, its errors
+  // thrown away.
+  virtual HostAnswer Ask(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms) = 0;
+};
 
 // The request every probe sends.
 inline constexpr char kInfoRequest[] = R"({"funcName":"GetQuorrelInfo"})";
@@ -39,4 +43,4 @@ inline bool WaitsForExit(HostReply reply) { return reply != HostReply::kTimeout 
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_HOST_PROBE_H_
+#endif  // ZQ_SETUP_HOST_PROBE_H_

@@ -1,16 +1,16 @@
 // "zq_ext_chrome_setup install" and "uninstall": the host's native messaging
 // manifests where every browser reads them, per user or machine-wide
-// (--system). On Linux (install_command.cc) those are the browsers'
-// manifest folders; on Windows (install_command_win.cc) two manifests
-// beside the host, one per browser family, and each browser's registry key
-// naming one, in HKCU or (--system) HKLM's 32-bit view.
-#ifndef ZQ_TOOLS_SETUP_INSTALL_COMMAND_H_
-#define ZQ_TOOLS_SETUP_INSTALL_COMMAND_H_
+// (--system), written once over HostRegistrations. On Linux those are the
+// browsers' manifest folders; on Windows two manifests beside the host, one
+// per browser family, and each browser's registry key naming one, in HKCU or
+// (--system) HKLM's 32-bit view.
+#ifndef ZQ_SETUP_INSTALL_COMMAND_H_
+#define ZQ_SETUP_INSTALL_COMMAND_H_
 
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "setup/setup_system.h"
 
 namespace zq {
 
@@ -23,7 +23,7 @@ namespace zq {
 // the defaults file). Prints one line per browser on stdout. Returns 0 when
 // every manifest was written, 2 for bad usage, 1 when nothing could be done;
 // then nothing was written.
-int RunInstallCommand(Platform& platform, const std::vector<std::string>& arguments);
+int RunInstallCommand(SetupSystem& system, const std::vector<std::string>& arguments);
 
 // uninstall [--system] [--browser NAME]...
 // Removes the manifests that install wrote (recognised by their exact text)
@@ -34,8 +34,8 @@ int RunInstallCommand(Platform& platform, const std::vector<std::string>& argume
 // any view names it.
 // Returns 0 when nothing that install wrote is left, 2 for bad usage, 1 when
 // a file could not be removed.
-int RunUninstallCommand(Platform& platform, const std::vector<std::string>& arguments);
+int RunUninstallCommand(SetupSystem& system, const std::vector<std::string>& arguments);
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_INSTALL_COMMAND_H_
+#endif  // ZQ_SETUP_INSTALL_COMMAND_H_

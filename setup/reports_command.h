@@ -1,14 +1,14 @@
 // "zq_ext_chrome_setup reports": the host's crash reports, in the folder
 // $TMPDIR (else /tmp) + "/Quorrel Network/zq_ext_chrome".
-#ifndef ZQ_TOOLS_SETUP_REPORTS_COMMAND_H_
-#define ZQ_TOOLS_SETUP_REPORTS_COMMAND_H_
+#ifndef ZQ_SETUP_REPORTS_COMMAND_H_
+#define ZQ_SETUP_REPORTS_COMMAND_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
+#include "setup/setup_system.h"
 
 namespace zq {
 
@@ -29,8 +29,8 @@ std::string CrashReportTime(const std::string& name);
 // with their time (UTC) and size. "--show N": prints report N. Returns 0 on
 // success (also when there is no report to list), 2 for bad arguments, 1
 // when report N does not exist or a report cannot be read.
-int RunReportsCommand(Platform& platform, const std::vector<std::string>& arguments);
+int RunReportsCommand(SetupSystem& system, const std::vector<std::string>& arguments);
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_REPORTS_COMMAND_H_
+#endif  // ZQ_SETUP_REPORTS_COMMAND_H_

@@ -15,7 +15,7 @@ namespace {
 struct Command {
   const char* name;
   const char* usage;
-  int (*run)(Platform& platform, const std::vector<std::string>& arguments);
+  int (*run)(SetupSystem& system, const std::vector<std::string>& arguments);
 };
 
 constexpr Command kCommands[] = {
@@ -37,7 +37,7 @@ void PrintUsage(std::ostream& out) {
 
 }  // namespace
 
-int SetupMain(Platform& platform, const std::vector<std::string>& arguments) {
+int SetupMain(SetupSystem& system, const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
     PrintUsage(std::cerr);
     return 2;
@@ -53,7 +53,7 @@ int SetupMain(Platform& platform, const std::vector<std::string>& arguments) {
   }
   for (const Command& command : kCommands) {
     if (name == command.name) {
-      return command.run(platform, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+      return command.run(system, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     }
   }
   std::cerr << "zq_ext_chrome_setup: no command \"" << name << "\"\n";

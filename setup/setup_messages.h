@@ -1,8 +1,8 @@
 // The lines install and uninstall print for people, gathered while they
 // work and printed once it is known whether anything was written: progress
 // on stdout, problems on stderr. Not thread-safe.
-#ifndef ZQ_TOOLS_SETUP_SETUP_MESSAGES_H_
-#define ZQ_TOOLS_SETUP_SETUP_MESSAGES_H_
+#ifndef ZQ_SETUP_SETUP_MESSAGES_H_
+#define ZQ_SETUP_SETUP_MESSAGES_H_
 
 #include <iostream>
 #include <string>
@@ -35,4 +35,4 @@ inline std::string ReadByOthersToo(const std::vector<std::string>& others) {
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_SETUP_MESSAGES_H_
+#endif  // ZQ_SETUP_SETUP_MESSAGES_H_

@@ -1,8 +1,8 @@
-// AskHost over a pipe pair and posix_spawn.
+#include "setup/linux/host_probe_linux.h"
+
 #include <memory>
 
 #include "tools/frame_pipe.h"
-#include "setup/host_probe.h"
 
 namespace zq {
 namespace {
@@ -31,7 +31,7 @@ HostReply ReplyOf(HostPipe::ReadResult result) {
 
 }  // namespace
 
-HostAnswer AskHost(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms) {
+HostAnswer PipeHostProbe::Ask(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms) {
   const std::unique_ptr<HostPipe> pipe = HostPipe::Start(host, {}, arguments, "/dev/null");
   if (!pipe) return DescribeReply(HostReply::kNotStarted, "", "", timeout_ms);
   std::string payload;

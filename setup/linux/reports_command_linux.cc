@@ -17,7 +17,6 @@ namespace zq {
 namespace {
 
 constexpr char kApplication[] = "zq_ext_chrome";
-constexpr int kUsageError = 2;
 constexpr int kNotFound = 1;
 
 using Report = CrashReport;
@@ -98,7 +97,7 @@ int Show(const std::string& folder, const std::vector<Report>& reports, const st
 
 }  // namespace
 
-int RunReportsCommand(Platform&, const std::vector<std::string>& arguments) {
+int RunReportsCommand(SetupSystem&, const std::vector<std::string>& arguments) {
   const bool list = arguments.empty();
   const bool show = arguments.size() == 2 && arguments[0] == "--show" && IsNumber(arguments[1]);
   if (!list && !show) {

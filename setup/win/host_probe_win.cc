@@ -1,6 +1,5 @@
-// AskHost over anonymous pipes and CreateProcessW. The reply is read by
-// polling the pipe, which anonymous pipes allow where they allow no
-// overlapped reads, so that a silent host cannot hold the setup program.
+#include "setup/win/host_probe_win.h"
+
 #include <windows.h>
 
 #include <algorithm>
@@ -9,7 +8,6 @@
 
 #include "platform/win/unique_handle.h"
 #include "platform/win/win_text.h"
-#include "setup/host_probe.h"
 
 namespace zq {
 namespace {
@@ -105,7 +103,7 @@ std::string ExitText(HANDLE process, DWORD wait_ms) {
 
 }  // namespace
 
-HostAnswer AskHost(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms) {
+HostAnswer PipeHostProbe::Ask(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE raw[4] = {};
   if (!CreatePipe(&raw[0], &raw[1], &inherit, 0)) return DescribeReply(HostReply::kNotStarted, "", "", timeout_ms);

@@ -8,7 +8,7 @@
 
 namespace zq {
 
-int RunReportsCommand(Platform&, const std::vector<std::string>&) {
+int RunReportsCommand(SetupSystem&, const std::vector<std::string>&) {
   wchar_t temp[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, temp);
   const std::string folder = length == 0 || length > MAX_PATH ? std::string("%TEMP%\\")
