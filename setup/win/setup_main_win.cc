@@ -1,5 +1,6 @@
-// The composition root of the setup program on Windows: the command line
-// in UTF-16, as Windows keeps it, turned into UTF-8, and the platform.
+// The composition root of the setup program on Windows: the command line in
+// UTF-16, as Windows keeps it, turned into UTF-8; the platform, the
+// registrations in the registry and the probe.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -10,6 +11,8 @@
 #include "platform/platform.h"
 #include "platform/win/win_text.h"
 #include "setup/setup_main.h"
+#include "setup/win/host_probe_win.h"
+#include "setup/win/win_host_registrations.h"
 
 namespace zq {
 namespace {
@@ -21,8 +24,11 @@ int WinSetupMain() {
   std::vector<std::string> arguments;
   for (int i = 1; i < count; ++i) arguments.push_back(Utf8FromWide(words[i]));
   LocalFree(words);
-  const std::unique_ptr<SystemPlatform> system = MakeSystemPlatform();
-  return SetupMain(system->platform(), arguments);
+  const std::unique_ptr<SystemPlatform> system_platform = MakeSystemPlatform();
+  WinHostRegistrations registrations(system_platform->platform());
+  PipeHostProbe probe;
+  SetupSystem system{system_platform->platform(), registrations, probe, /*colour=*/false, {}};
+  return SetupMain(system, arguments);
 }
 
 }  // namespace
