@@ -34,6 +34,9 @@ struct FileStamp {
   bool operator!=(const FileStamp& other) const { return !(*this == other); }
 };
 
+// What a path names, a link judged by itself.
+enum class EntryKind { kNone, kFile, kFolder, kLink, kOther };
+
 class Files {
  public:
   // Receives the current content (nullopt when the file does not exist) and
@@ -76,6 +79,15 @@ class Files {
   // folder cannot be synced after the rename: the new content is then in
   // place but may not survive a power loss.
   virtual Status UpdateFile(const std::string& path, const Update& update) = 0;
+
+  // What `path` names, without following a link; kNone when nothing is
+  // there or it cannot be learned.
+  virtual EntryKind Kind(const std::string& path) = 0;
+
+  // Removes the file (or link) at `path`, not what a link names. Ok when
+  // nothing is there afterwards, whether removed now or missing before;
+  // fails on a folder.
+  virtual Status RemoveFile(const std::string& path) = 0;
 };
 
 }  // namespace zq

@@ -25,6 +25,8 @@ class StampedFiles : public Files {
     return found->second.content;
   }
   Status UpdateFile(const std::string& path, const Update&) override { return Status::Failed(path); }
+  EntryKind Kind(const std::string& path) override { return files.count(path) ? EntryKind::kFile : EntryKind::kNone; }
+  Status RemoveFile(const std::string& path) override { return Status::Failed(path); }
 
   std::optional<FileStamp> Stamp(const std::string& path) override {
     const auto found = files.find(path);
@@ -125,6 +127,8 @@ TEST(ProfileCacheTest, FilesThatKeepNoStampsAreReadEveryTime) {
     Status UpdateFile(const std::string& path, const Update& update) override {
       return inner_.UpdateFile(path, update);
     }
+    EntryKind Kind(const std::string& path) override { return inner_.Kind(path); }
+    Status RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
     Files& inner_;
   } unstamped(files);
   ProfileCache cache(unstamped, codec);

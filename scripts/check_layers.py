@@ -30,6 +30,7 @@ ALLOWED = {
     "host": HOST_LAYERS,
     "bug_handler": {"bug_handler"},
     "setup": {"base", "platform", "bridge", "env", "policy", "bug_handler", "setup"},
+    "setup/memory": {"base", "platform", "platform/memory", "setup", "setup/memory"},
     "tools": {"base", "platform", "tools"},
     "fuzz": HOST_LAYERS | {"platform/memory", "fuzz"},
 }
@@ -41,7 +42,7 @@ PUBLISHED = {"bug_handler/bug_handler_abi.h", "bug_handler/report_location.h", "
 UNCHECKED = ("tests/", "tools/")
 # Unit tests may use the in-memory platform, the tests' helpers, and the
 # layers above the one they test, to check it on the real system.
-TEST_EXTRA = {"platform/memory", "tests"} | HOST_LAYERS
+TEST_EXTRA = {"platform/memory", "setup/memory", "tests"} | HOST_LAYERS
 
 STANDARD = set("""
 algorithm any array atomic bitset cassert cctype cerrno cfloat charconv chrono cinttypes climits clocale

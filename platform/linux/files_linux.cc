@@ -319,4 +319,19 @@ Status LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
   return ReplaceAtomically(lock, target, *next);
 }
 
+EntryKind LinuxFiles::Kind(const std::string& path) {
+  struct stat info;
+  if (path.empty() || lstat(path.c_str(), &info) != 0) return EntryKind::kNone;
+  if (S_ISREG(info.st_mode)) return EntryKind::kFile;
+  if (S_ISDIR(info.st_mode)) return EntryKind::kFolder;
+  if (S_ISLNK(info.st_mode)) return EntryKind::kLink;
+  return EntryKind::kOther;
+}
+
+Status LinuxFiles::RemoveFile(const std::string& path) {
+  if (path.empty()) return Status::Failed("unlink: no file named");
+  if (unlink(path.c_str()) == 0 || errno == ENOENT) return Status::Ok();
+  return ErrnoStatus(errno, "unlink", path);
+}
+
 }  // namespace zq

@@ -30,6 +30,9 @@ class LinuxFiles : public Files {
   // CLOCK_REALTIME_COARSE, from which the kernel dates changes.
   int64_t StampTimeNow() override;
   Status UpdateFile(const std::string& path, const Update& update) override;
+  // lstat(2) and unlink(2).
+  EntryKind Kind(const std::string& path) override;
+  Status RemoveFile(const std::string& path) override;
 
  private:
   std::chrono::milliseconds lock_wait_;

@@ -223,5 +223,27 @@ TEST_F(LinuxFilesTest, LinksOfAnotherUserNameNoFile) {
   EXPECT_EQ(Read("private"), "secret\nmore\n");
 }
 
+TEST_F(LinuxFilesTest, KindJudgesALinkByItselfAndRemoveTakesOnlyTheLink) {
+  LinuxFiles files;
+  Write("file", "text");
+  std::filesystem::create_directory(Path("folder"));
+  ASSERT_EQ(symlink(Path("file").c_str(), Path("link").c_str()), 0);
+  struct {
+    const char* name;
+    EntryKind kind;
+  } const cases[] = {
+      {"file", EntryKind::kFile}, {"folder", EntryKind::kFolder}, {"link", EntryKind::kLink}, {"none", EntryKind::kNone}};
+  for (const auto& c : cases) EXPECT_EQ(files.Kind(Path(c.name)), c.kind) << c.name;
+
+  EXPECT_TRUE(files.RemoveFile(Path("link")).ok());
+  EXPECT_EQ(files.Kind(Path("link")), EntryKind::kNone);
+  EXPECT_EQ(Read("file"), "text") << "the file a link names stays";
+  EXPECT_TRUE(files.RemoveFile(Path("file")).ok());
+  EXPECT_TRUE(files.RemoveFile(Path("file")).ok()) << "nothing there is no failure";
+  const Status folder = files.RemoveFile(Path("folder"));
+  EXPECT_FALSE(folder.ok());
+  EXPECT_NE(folder.message().find(Path("folder")), std::string::npos) << folder.message();
+}
+
 }  // namespace
 }  // namespace zq

@@ -35,4 +35,10 @@ bool LinuxFolderMaker::OthersCanChange(const std::string& path) {
   return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != getegid());
 }
 
+Status LinuxFolderMaker::RemoveEmptyFolder(const std::string& path) {
+  if (path.empty()) return Status::Failed("rmdir: no folder named");
+  if (rmdir(path.c_str()) == 0) return Status::Ok();
+  return ErrnoStatus(errno, "rmdir", path);
+}
+
 }  // namespace zq

@@ -102,5 +102,19 @@ TEST(LinuxFolderMakerTest, WhatOtherUsersCanChange) {
   EXPECT_FALSE(maker.OthersCanChange(path("own_link"))) << "a link is judged by itself";
 }
 
+TEST(LinuxFolderMakerTest, RemovesOnlyAnEmptyFolder) {
+  const TestFolder test_folder("zq-rmdir");
+  LinuxFolderMaker maker;
+  const std::string outer = test_folder.Path("outer"), inner = outer + "/inner";
+  ASSERT_TRUE(maker.MakeFolder(outer).ok());
+  ASSERT_TRUE(maker.MakeFolder(inner).ok());
+  EXPECT_FALSE(maker.RemoveEmptyFolder(outer).ok()) << "it holds a folder";
+  EXPECT_TRUE(maker.IsFolder(outer));
+  EXPECT_TRUE(maker.RemoveEmptyFolder(inner).ok());
+  EXPECT_TRUE(maker.RemoveEmptyFolder(outer).ok());
+  EXPECT_FALSE(maker.IsFolder(outer));
+  EXPECT_FALSE(maker.RemoveEmptyFolder(outer).ok()) << "nothing there to remove";
+}
+
 }  // namespace
 }  // namespace zq

@@ -32,6 +32,28 @@ class MemoryFiles : public Files {
   std::optional<FileStamp> Stamp(const std::string& path) override;
   std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) override;
   int64_t StampTimeNow() override { return now_ns; }
+  EntryKind Kind(const std::string& path) override {
+    if (contents_.count(path)) return EntryKind::kFile;
+    return folders_.count(path) ? EntryKind::kFolder : EntryKind::kNone;
+  }
+  Status RemoveFile(const std::string& path) override {
+    if (fail_writes_) return Status::Failed("remove " + path + ": writes fail");
+    if (folders_.count(path)) return Status::Failed("remove " + path + ": is a folder");
+    contents_.erase(path);
+    return Status::Ok();
+  }
+  // Fails on a folder that holds a file or a folder.
+  Status RemoveFolder(const std::string& path) {
+    const std::string inside = path + "/";
+    const auto holds = [&inside](const std::string& entry) { return entry.compare(0, inside.size(), inside) == 0; };
+    if (!folders_.count(path)) return Status::Failed("rmdir " + path + ": no such folder");
+    if (std::any_of(folders_.begin(), folders_.end(), holds) ||
+        std::any_of(contents_.begin(), contents_.end(), [&](const auto& file) { return holds(file.first); })) {
+      return Status::Failed("rmdir " + path + ": not empty");
+    }
+    folders_.erase(path);
+    return Status::Ok();
+  }
 
   void AddFolder(const std::string& folder) { folders_.insert(folder); }
   bool HasFolder(const std::string& folder) const { return folders_.count(folder) > 0; }
@@ -281,6 +303,7 @@ class MemoryFolderMaker : public FolderMaker {
   }
   bool CanWriteIn(const std::string& path) override { return IsFolder(path) && !read_only.count(path); }
   bool OthersCanChange(const std::string& path) override { return others.count(path) > 0; }
+  Status RemoveEmptyFolder(const std::string& path) override { return files_.RemoveFolder(path); }
 
   std::set<std::string> refused;
   std::set<std::string> read_only;

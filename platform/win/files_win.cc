@@ -176,4 +176,20 @@ Status WinFiles::UpdateFile(const std::string& path, const Update& update) {
   return ReplaceAtomically(wide, *next);
 }
 
+EntryKind WinFiles::Kind(const std::string& path) {
+  if (path.empty()) return EntryKind::kNone;
+  const DWORD attributes = GetFileAttributesW(WinWide(Utf8ToWide(path)).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kNone;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder : EntryKind::kFile;
+}
+
+Status WinFiles::RemoveFile(const std::string& path) {
+  if (path.empty()) return Status::Failed("delete: no file named");
+  if (DeleteFileW(WinWide(Utf8ToWide(path)).c_str())) return Status::Ok();
+  const DWORD error = GetLastError();
+  if (IsMissing(error)) return Status::Ok();
+  return Win32Status(error, "delete", path);
+}
+
 }  // namespace zq

@@ -20,6 +20,9 @@ class WinFiles : public Files {
 
   std::optional<std::string> ReadFile(const std::string& path) override;
   Status UpdateFile(const std::string& path, const Update& update) override;
+  // GetFileAttributesW (a reparse point is a link) and DeleteFileW.
+  EntryKind Kind(const std::string& path) override;
+  Status RemoveFile(const std::string& path) override;
 
  private:
   std::chrono::milliseconds lock_wait_;

@@ -138,5 +138,20 @@ TEST(WinFilesTest, ProfileWritesKeepAUtf16FileUtf16) {
   EXPECT_EQ(ReadProfileString(files, codec, path, "s", "k"), "\xC3\xA9");
 }
 
+TEST(WinFilesTest, KindAndRemoveFile) {
+  TempFolder folder;
+  WinFiles files;
+  ASSERT_TRUE(files.UpdateFile(folder.File("file"), [](const std::optional<std::string>&) { return "text"; }).ok());
+  CreateDirectoryW(WinWide(Utf8ToWide(folder.File("folder"))).c_str(), nullptr);
+  EXPECT_EQ(files.Kind(folder.File("file")), EntryKind::kFile);
+  EXPECT_EQ(files.Kind(folder.File("folder")), EntryKind::kFolder);
+  EXPECT_EQ(files.Kind(folder.File("none")), EntryKind::kNone);
+  EXPECT_TRUE(files.RemoveFile(folder.File("file")).ok());
+  EXPECT_EQ(files.Kind(folder.File("file")), EntryKind::kNone);
+  EXPECT_TRUE(files.RemoveFile(folder.File("file")).ok()) << "nothing there is no failure";
+  EXPECT_FALSE(files.RemoveFile(folder.File("folder")).ok());
+  RemoveDirectoryW(WinWide(Utf8ToWide(folder.File("folder"))).c_str());
+}
+
 }  // namespace
 }  // namespace zq

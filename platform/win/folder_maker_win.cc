@@ -155,4 +155,10 @@ bool WinFolderMaker::OthersCanChange(const std::string& path) {
   return others;
 }
 
+Status WinFolderMaker::RemoveEmptyFolder(const std::string& path) {
+  if (path.empty()) return Status::Failed("rmdir: no folder named");
+  if (RemoveDirectoryW(WinWide(Utf8ToWide(path)).c_str())) return Status::Ok();
+  return Win32Status(GetLastError(), "rmdir", path);
+}
+
 }  // namespace zq

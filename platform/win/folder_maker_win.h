@@ -20,6 +20,8 @@ class WinFolderMaker : public FolderMaker {
   Status MakeFolder(const std::string& path) override;
   bool CanWriteIn(const std::string& path) override;
   bool OthersCanChange(const std::string& path) override;
+  // RemoveDirectoryW.
+  Status RemoveEmptyFolder(const std::string& path) override;
 };
 
 // True when an ACE of `dacl` that applies to the entry itself (not only to

@@ -193,5 +193,19 @@ TEST(WinFolderMakerTest, NothingThereIsNothingToChange) {
   EXPECT_FALSE(WinFolderMaker().OthersCanChange(scratch.folder() + "\\missing\\pub_store.dat"));
 }
 
+TEST(WinFolderMakerTest, RemovesOnlyAnEmptyFolder) {
+  wchar_t base[MAX_PATH];
+  GetTempPathW(MAX_PATH, base);
+  const std::string outer = WideToUtf8(base) + "zq_rmdir_test_" + std::to_string(GetCurrentProcessId());
+  const std::string inner = outer + "\\inner";
+  WinFolderMaker maker;
+  ASSERT_TRUE(maker.MakeFolder(outer).ok());
+  ASSERT_TRUE(maker.MakeFolder(inner).ok());
+  EXPECT_FALSE(maker.RemoveEmptyFolder(outer).ok()) << "it holds a folder";
+  EXPECT_TRUE(maker.RemoveEmptyFolder(inner).ok());
+  EXPECT_TRUE(maker.RemoveEmptyFolder(outer).ok());
+  EXPECT_FALSE(maker.IsFolder(outer));
+}
+
 }  // namespace
 }  // namespace zq

@@ -274,6 +274,32 @@ TEST_F(InstallTest, RefusesBadInputAndWritesNothing) {
   }
 }
 
+// What users of command-line programs expect: usage on stdout, or the
+// version, and success; an unknown command is still refused.
+TEST_F(InstallTest, AnswersHelpAndVersion) {
+  struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    int status;
+    const char* prints;  // on stdout, or on stderr when refused
+  } const cases[] = {
+      {"help", {"--help"}, 0, "usage: zq_ext_chrome_setup COMMAND [ARGUMENTS...]\ncommands:\n  install "},
+      {"h", {"-h"}, 0, "usage: zq_ext_chrome_setup COMMAND [ARGUMENTS...]\ncommands:\n  install "},
+      {"version", {"--version"}, 0, "zq_ext_chrome_setup 1.0.0.7\n"},
+      {"unknown", {"--helpme"}, 2, "no command \"--helpme\""},
+      {"none", {}, 2, "usage: zq_ext_chrome_setup COMMAND"},
+  };
+  for (const auto& c : cases) {
+    const ToolRun run = setup_.Run(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_NE((c.status == 0 ? run.output : run.errors).find(c.prints), std::string::npos)
+        << c.name << ": " << run.output << run.errors;
+    if (c.status == 0) {
+      EXPECT_EQ(run.errors, "") << c.name;
+    }
+  }
+}
+
 TEST_F(InstallTest, AFolderItCannotWriteLeavesEverythingAsItWas) {
   // A file where a folder must go fails even for root.
   MakeFolders(setup_.sysroot() + "/etc/chromium");

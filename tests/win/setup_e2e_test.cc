@@ -263,6 +263,27 @@ TEST_F(SetupTest, CheckFailsOnBrokenRegistrations) {
   }
 }
 
+// Usage and version on request, with success; an unknown command is still
+// refused.
+TEST_F(SetupTest, AnswersHelpAndVersion) {
+  struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    DWORD status;
+    const char* prints;
+  } const cases[] = {
+      {"help", {"--help"}, 0, "usage: zq_ext_chrome_setup COMMAND [ARGUMENTS...]"},
+      {"h", {"-h"}, 0, "usage: zq_ext_chrome_setup COMMAND [ARGUMENTS...]"},
+      {"version", {"--version"}, 0, "zq_ext_chrome_setup 1.0.0.7"},
+      {"unknown", {"--helpme"}, 2, "no command \"--helpme\""},
+  };
+  for (const auto& c : cases) {
+    const SetupRun run = RunSetup(c.arguments);
+    EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_TRUE(HasLine(run.output, c.prints)) << c.name << ": " << run.output;
+  }
+}
+
 // Another program's registration of the same host name, naming a manifest
 // the setup program did not write, is neither replaced nor removed.
 TEST_F(SetupTest, LeavesForeignRegistrationsAlone) {

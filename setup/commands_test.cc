@@ -1,0 +1,157 @@
+// install, uninstall and check over registrations and files in memory.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/memory/memory_platform.h"
+#include "setup/check_command.h"
+#include "setup/install_command.h"
+#include "setup/memory/memory_host_registrations.h"
+
+namespace zq {
+namespace {
+
+constexpr char kChromeId[] = "abcdefghijklmnopabcdefghijklmnop";
+constexpr char kFirefoxId[] = "zq@quorrel.example";
+constexpr char kHost[] = "/opt/zq/zq_ext_chrome";
+constexpr char kChromiumManifest[] = "/opt/zq/com.quorrel.zq_ext_chrome.chromium.json";
+constexpr char kFirefoxManifest[] = "/opt/zq/com.quorrel.zq_ext_chrome.firefox.json";
+
+// Answers for the hosts it knows, as a host of version 1.0.0.7.
+class MemoryProbe : public HostProbe {
+ public:
+  HostAnswer Ask(const std::string& host, const std::vector<std::string>&, int) override {
+    if (!hosts.count(host)) return {false, "the host could not be started"};
+    return {true, "1.0.0.7"};
+  }
+  std::set<std::string> hosts = {kHost};
+};
+
+struct CommandRun {
+  int status;
+  std::string output;
+  std::string errors;
+};
+
+class CommandsTest : public testing::Test {
+ protected:
+  CommandsTest() {
+    memory_.files.AddFolder("/opt");
+    memory_.files.AddFolder("/opt/zq");
+    memory_.files.contents()[kHost] = "a host";
+    memory_.processes.executable = "/opt/zq/zq_ext_chrome_setup";
+  }
+
+  CommandRun Run(int (*command)(SetupSystem&, const std::vector<std::string>&),
+                 const std::vector<std::string>& arguments) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const int status = command(system_, arguments);
+    const std::string output = testing::internal::GetCapturedStdout();
+    return {status, output, testing::internal::GetCapturedStderr()};
+  }
+  CommandRun Install(std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments = {"--chrome-extension", kChromeId, "--firefox-addon", kFirefoxId};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return Run(RunInstallCommand, arguments);
+  }
+  std::map<std::string, std::string> Files() { return memory_.files.contents(); }
+
+  MemoryPlatform memory_;
+  MemoryHostRegistrations registrations_{memory_.files, memory_.folder_maker};
+  MemoryProbe probe_;
+  SetupSystem system_{memory_.platform, registrations_, probe_, false, {}};
+};
+
+TEST_F(CommandsTest, InstallsTheBrowsersFoundAndUninstallLeavesNothing) {
+  registrations_.installed = {"chrome", "firefox"};
+  const auto before = Files();
+  const CommandRun install = Install();
+  ASSERT_EQ(install.status, 0) << install.errors;
+  EXPECT_EQ(registrations_.entries, (std::map<std::string, std::string>{{"user\\Google\\Chrome", kChromiumManifest},
+                                                                         {"user\\Mozilla", kFirefoxManifest}}));
+  EXPECT_NE(install.output.find(std::string("Google Chrome: user\\Google\\Chrome = ") + kChromiumManifest + "\n"),
+            std::string::npos)
+      << install.output;
+  EXPECT_NE(install.output.find("Not found: chrome-beta, chrome-unstable, chromium, brave, edge, vivaldi, opera, "
+                                "librewolf, waterfox.\nHost: /opt/zq/zq_ext_chrome\n"),
+            std::string::npos)
+      << install.output;
+  EXPECT_EQ(Files().at(kChromiumManifest), ManifestText(BrowserFamily::kChromium, kHost, {kChromeId}));
+
+  const CommandRun uninstall = Run(RunUninstallCommand, {});
+  EXPECT_EQ(uninstall.status, 0) << uninstall.errors;
+  EXPECT_TRUE(registrations_.entries.empty());
+  EXPECT_EQ(Files(), before);
+  EXPECT_NE(uninstall.output.find(std::string("Removed ") + kFirefoxManifest), std::string::npos) << uninstall.output;
+}
+
+TEST_F(CommandsTest, InstallWritesAllOrNothing) {
+  registrations_.installed = {"chrome", "firefox"};
+  registrations_.refused = {"user\\Mozilla"};
+  const auto before = Files();
+  const CommandRun install = Install();
+  EXPECT_EQ(install.status, 1);
+  EXPECT_EQ(install.errors, "zq_ext_chrome_setup: cannot write user\\Mozilla\nzq_ext_chrome_setup: nothing was written\n");
+  EXPECT_TRUE(registrations_.entries.empty());
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(CommandsTest, LeavesARegistrationOfAnotherAlone) {
+  const std::string foreign = R"({"name": "com.quorrel.zq_ext_chrome", "description": "other", "path": "/x",)"
+                              R"( "type": "stdio", "allowed_extensions": ["a@b.c"]})";
+  memory_.files.contents()["/opt/foreign.json"] = foreign;
+  registrations_.entries["user\\Mozilla"] = "/opt/foreign.json";
+  registrations_.installed = {"chrome", "firefox"};
+  const CommandRun install = Install();
+  EXPECT_EQ(install.status, 1);
+  EXPECT_NE(install.errors.find("Firefox: user\\Mozilla names /opt/foreign.json, which zq_ext_chrome_setup did not "
+                                "write: left as it is"),
+            std::string::npos)
+      << install.errors;
+  EXPECT_EQ(registrations_.entries.size(), 1u) << "nothing else was written either";
+
+  const CommandRun uninstall = Run(RunUninstallCommand, {});
+  EXPECT_EQ(uninstall.status, 0);
+  EXPECT_NE(uninstall.output.find("which zq_ext_chrome_setup did not write (or was changed since): left as it is"),
+            std::string::npos)
+      << uninstall.output;
+  EXPECT_EQ(registrations_.entries.at("user\\Mozilla"), "/opt/foreign.json");
+  EXPECT_EQ(Files().at("/opt/foreign.json"), foreign);
+}
+
+TEST_F(CommandsTest, AManifestStaysWhileARegistrationNamesIt) {
+  ASSERT_EQ(Install({"--browser", "chrome", "--browser", "edge"}).status, 0);
+  const CommandRun uninstall = Run(RunUninstallCommand, {"--browser", "edge"});
+  EXPECT_EQ(uninstall.status, 0);
+  EXPECT_NE(uninstall.output.find(std::string("Kept ") + kChromiumManifest + ": user\\Google\\Chrome still names it"),
+            std::string::npos)
+      << uninstall.output;
+  EXPECT_EQ(Files().count(kChromiumManifest), 1u);
+}
+
+TEST_F(CommandsTest, CheckFollowsTheBrowsersLookup) {
+  registrations_.installed = {"chrome"};
+  ASSERT_EQ(Install({"--system", "--browser", "chrome"}).status, 0);
+  const CommandRun works = Run(RunCheckCommand, {"--browser", "chrome"});
+  EXPECT_EQ(works.status, 0) << works.output;
+  EXPECT_NE(works.output.find("ok    the host answered \"GetQuorrelInfo\": version 1.0.0.7"), std::string::npos)
+      << works.output;
+  EXPECT_NE(works.output.find("Result: the host works with Google Chrome."), std::string::npos) << works.output;
+
+  registrations_.entries["user\\Google\\Chrome"] = "/opt/gone.json";
+  const CommandRun hidden = Run(RunCheckCommand, {"--browser", "chrome"});
+  EXPECT_EQ(hidden.status, 1) << hidden.output;
+  EXPECT_NE(hidden.output.find("FAIL  user\\Google\\Chrome names the manifest /opt/gone.json, which does not exist"),
+            std::string::npos)
+      << hidden.output;
+  EXPECT_NE(hidden.output.find("FAIL  the per-user user\\Google\\Chrome fails and hides the machine-wide "
+                               "machine\\Google\\Chrome"),
+            std::string::npos)
+      << hidden.output;
+}
+
+}  // namespace
+}  // namespace zq

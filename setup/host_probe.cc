@@ -1,0 +1,54 @@
+#include "setup/host_probe.h"
+
+#include <json/json.h>
+
+#include <memory>
+
+namespace zq {
+namespace {
+
+std::string VersionIn(const std::string& payload) {
+  Json::CharReaderBuilder builder;
+  const std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value reply;
+  if (!reader->parse(payload.data(), payload.data() + payload.size(), &reply, nullptr) || !reply.isObject()) {
+    return "";
+  }
+  const Json::Value& result = reply["result"];
+  if (reply["funcName"] != "GetQuorrelInfo" || !result.isArray() || result.empty() || !result[0].isObject()) return "";
+  const Json::Value& version = result[0]["nativeVersion"];
+  return version.isString() ? version.asString() : "";
+}
+
+}  // namespace
+
+HostAnswer DescribeReply(HostReply reply, const std::string& payload, const std::string& exit_text, int timeout_ms) {
+  HostAnswer answer;
+  switch (reply) {
+    case HostReply::kNotStarted:
+      answer.detail = "the host could not be started";
+      break;
+    case HostReply::kFrame: {
+      const std::string version = VersionIn(payload);
+      answer.answered = !version.empty();
+      answer.detail = answer.answered ? version : "it answered something else: " + payload.substr(0, 80);
+      break;
+    }
+    case HostReply::kEnd:
+      answer.detail = "it ended without answering (" + exit_text + ")";
+      break;
+    case HostReply::kTimeout:
+      answer.detail = "it did not answer within " + std::to_string(timeout_ms / 1000) + " s";
+      break;
+    case HostReply::kCutShort:
+      answer.detail = "its answer was cut short (" + exit_text + ")";
+      break;
+    case HostReply::kTooLarge:
+      // Text on the host's stdout reads as a length of gigabytes.
+      answer.detail = "it wrote something that is not a frame";
+      break;
+  }
+  return answer;
+}
+
+}  // namespace zq

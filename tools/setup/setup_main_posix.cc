@@ -1,6 +1,0 @@
-#include <string>
-#include <vector>
-
-#include "tools/setup/setup_main.h"
-
-int main(int argc, char** argv) { return zq::SetupMain(std::vector<std::string>(argv + 1, argv + argc)); }
