@@ -50,6 +50,8 @@ TEST_F(DispatchTest, RepliesCarryTheRequest) {
        R"({"funcName":"AddBlackListWebsite","paramters":null,"result":[{"retVal":true}]})"},
       {"extra_paramters_ignored", R"({"funcName":"AddBlackListWebsite","paramters":["a",{"x":1}]})",
        R"({"funcName":"AddBlackListWebsite","paramters":["a",{"x":1}],"result":[{"retVal":true}]})"},
+      {"line_break_refused", R"({"funcName":"AddBlackListWebsite","paramters":["b.com\r\nc.com"]})",
+       R"({"funcName":"AddBlackListWebsite","paramters":["b.com\r\nc.com"],"result":[{"retVal":false}]})"},
   };
   for (const auto& c : cases) EXPECT_EQ(host.Ask(c.request), c.reply) << c.name;
   EXPECT_EQ(host.Finish(), 1);

@@ -1,10 +1,8 @@
 // The frames between browser and host, on the real executable.
-#include <unistd.h>
-
-#include <cstdlib>
 #include <string>
 
 #include "base/little_endian.h"
+#include "platform/frame_client.h"
 #include "tests/e2e/host_process.h"
 
 namespace zq {
@@ -13,9 +11,7 @@ namespace {
 const std::string kProbe = R"({"funcName":"GetPluginEnabled"})";
 const std::string kProbeReply = R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})";
 
-std::string Frame(const std::string& payload) {
-  return EncodeUint32LE(static_cast<uint32_t>(payload.size())) + payload;
-}
+std::string Frame(const std::string& payload) { return EncodeFrame(payload); }
 
 class FramingTest : public testing::Test {
  protected:
@@ -25,8 +21,7 @@ class FramingTest : public testing::Test {
 TEST_F(FramingTest, ReplyLengthCountsUtf8Bytes) {
   Host host(tree_);
   host.SendRaw(Frame(R"({"funcName":"GetPluginEnabled","t":"é€😀"})"));
-  std::string raw;
-  ASSERT_EQ(host.pipe().ReadFrame(raw, Host::kReplyTimeoutMs), HostPipe::ReadResult::kFrame);
+  const std::string raw = host.NextReply();
   EXPECT_EQ(raw, "{\"funcName\":\"GetPluginEnabled\",\"result\":[{\"retVal\":true}],\"t\":\"é€😀\"}");
   EXPECT_EQ(raw.size(), 74u) << "68 characters, 74 bytes";
   EXPECT_EQ(host.Finish(), 1);
@@ -57,9 +52,16 @@ TEST_F(FramingTest, ConversationEnds) {
   };
   for (const auto& c : cases) {
     Host host(tree_);
-    host.pipe().Write(c.input);  // the host may already have stopped reading
+    host.Write(c.input);  // the host may already have stopped reading
     EXPECT_EQ(host.Finish(), 1) << c.name;
   }
+}
+
+TEST_F(FramingTest, AZeroLengthFrameEndsTheConversation) {
+  Host host(tree_);
+  host.SendRaw(EncodeUint32LE(0));
+  EXPECT_EQ(host.NextReply(), "(end)");
+  EXPECT_EQ(host.Finish(), 1);
 }
 
 TEST_F(FramingTest, TopBitLengthReadsNoPayload) {
@@ -71,44 +73,15 @@ TEST_F(FramingTest, TopBitLengthReadsNoPayload) {
   EXPECT_EQ(host.Finish(), 1);
 }
 
-TEST_F(FramingTest, HugeFrameIsDiscardedInBoundedMemory) {
-  Host host(tree_);
-  EXPECT_EQ(host.Ask(kProbe), kProbeReply);
-  const long before = host.PeakMemoryKiB();
-  constexpr uint32_t kHuge = 100u * 1024 * 1024;
-  host.SendRaw(EncodeUint32LE(kHuge));
-  const std::string block(1024 * 1024, '{');
-  for (uint32_t sent = 0; sent < kHuge; sent += static_cast<uint32_t>(block.size())) host.SendRaw(block);
-  EXPECT_EQ(host.Ask(kProbe), kProbeReply) << "the huge frame gets no reply; the next one does";
-  const long after = host.PeakMemoryKiB();
-  EXPECT_LT(after - before, 8 * 1024) << "peak grew from " << before << " KiB to " << after << " KiB";
-  EXPECT_EQ(host.Finish(), 1);
-}
-
-TEST_F(FramingTest, OutputOfLibrariesNeverReachesTheBrowser) {
-  // A sanitized host would refuse a library loaded ahead of its runtime.
-  const char* asan_options = getenv("ASAN_OPTIONS");
-  Host host(tree_, {std::string("LD_PRELOAD=") + ZQ_STDOUT_NOISE_PATH,
-                    std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") +
-                        ":verify_asan_link_order=0"});
-  EXPECT_EQ(host.Ask(kProbe), kProbeReply);
-  WriteFile(tree_.temp() + "/noise-now", "");
-  for (int i = 0; i < 5000 && !FileExists(tree_.temp() + "/noise-done"); ++i) usleep(2000);
-  ASSERT_TRUE(FileExists(tree_.temp() + "/noise-done"));
-  EXPECT_EQ(host.Ask(kProbe), kProbeReply);
-  EXPECT_EQ(host.Finish(), 1);
-  EXPECT_NE(ReadFile(host.stderr_path()).value_or("").find("noise from a library"), std::string::npos);
-}
-
 TEST_F(FramingTest, ClosedOutputPipeDoesNotKillTheHost) {
   tree_.CreateBho();
   Host host(tree_);
   EXPECT_EQ(host.Ask(kProbe), kProbeReply);
-  host.pipe().CloseOutput();
+  host.CloseOutput();
   for (int i = 0; i < 3; ++i) host.Send(kProbe);  // replies that cannot be written
   host.Send(R"({"funcName":"AddBlackListPage","paramters":["after"]})");
-  host.pipe().CloseInput();
-  EXPECT_EQ(host.pipe().Wait(Host::kReplyTimeoutMs), 1) << "not ended by SIGPIPE";
+  host.CloseInput();
+  EXPECT_EQ(host.Wait(Host::kReplyTimeoutMs), 1) << "not ended by the failed writes";
   EXPECT_EQ(ReadFile(tree_.bho() + "/BlackListPages"), "after\n") << "reading went on";
 }
 

@@ -56,11 +56,8 @@ add_executable(zq_crash_tests
   platform/linux/crash_reporter_linux.cc
   platform/linux/crash_reporter_linux_test.cc
   platform/linux/read_link.cc
-  tests/crash/child_process.cc
   tests/crash/crash_e2e_test.cc
   tests/crash/reports_e2e_test.cc
-  tests/e2e/host_process.cc
-  tools/frame_pipe.cc
 )
 target_link_libraries(zq_crash_tests PRIVATE zq_base GTest::gtest GTest::gtest_main Threads::Threads ${CMAKE_DL_LIBS})
 target_compile_definitions(zq_crash_tests PRIVATE

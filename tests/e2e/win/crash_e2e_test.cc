@@ -6,8 +6,10 @@
 #include <regex>
 #include <string>
 
-#include "tests/win/win_fixtures.h"
-#include "tests/win/win_host.h"
+#include "platform/win/win_text.h"
+#include "tests/e2e/host_process.h"
+#include "tests/e2e/program_run.h"
+#include "tests/e2e/win/win_fixtures.h"
 
 namespace zq {
 namespace {
@@ -22,29 +24,29 @@ struct VictimRun {
 std::map<std::string, std::string> Files(const std::string& folder) {
   std::map<std::string, std::string> files;
   WIN32_FIND_DATAW found;
-  HANDLE listing = FindFirstFileW(Wide(folder + "*").c_str(), &found);
+  HANDLE listing = FindFirstFileW(WideFromUtf8(folder + "*").c_str(), &found);
   if (listing == INVALID_HANDLE_VALUE) return files;
   do {
     if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) continue;
-    const std::string name = Narrow(found.cFileName);
-    files[name] = ReadWhole(folder + name).value_or("(unreadable)");
+    const std::string name = Utf8FromWide(found.cFileName);
+    files[name] = ReadFile(folder + name).value_or("(unreadable)");
   } while (FindNextFileW(listing, &found));
   FindClose(listing);
   return files;
 }
 
 void RemoveFolder(const std::string& folder) {
-  for (const auto& [name, content] : Files(folder)) DeleteFileW(Wide(folder + name).c_str());
+  for (const auto& [name, content] : Files(folder)) DeleteFileW(WideFromUtf8(folder + name).c_str());
   WIN32_FIND_DATAW found;
-  HANDLE listing = FindFirstFileW(Wide(folder + "*").c_str(), &found);
+  HANDLE listing = FindFirstFileW(WideFromUtf8(folder + "*").c_str(), &found);
   if (listing != INVALID_HANDLE_VALUE) {
     do {
       const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") RemoveDirectoryW(Wide(folder + Narrow(name)).c_str());
+      if (name != L"." && name != L"..") RemoveDirectoryW(WideFromUtf8(folder + Utf8FromWide(name)).c_str());
     } while (FindNextFileW(listing, &found));
     FindClose(listing);
   }
-  RemoveDirectoryW(Wide(folder).c_str());
+  RemoveDirectoryW(WideFromUtf8(folder).c_str());
 }
 
 // Each test has a report folder of its own, with a trailing backslash as
@@ -54,8 +56,8 @@ class CrashTest : public testing::Test {
   void SetUp() override { RemoveFolder(folder_); }
   void TearDown() override {
     RemoveFolder(folder_);
-    RemoveDirectoryW(Wide(TempFolder() + "zq-crash-test\\Quorrel Network").c_str());
-    RemoveDirectoryW(Wide(TempFolder() + "zq-crash-test").c_str());
+    RemoveDirectoryW(WideFromUtf8(TempFolder() + "zq-crash-test\\Quorrel Network").c_str());
+    RemoveDirectoryW(WideFromUtf8(TempFolder() + "zq-crash-test").c_str());
   }
 
   // Runs the victim to its end with its output and errors in files.
@@ -64,32 +66,16 @@ class CrashTest : public testing::Test {
     // still hold the files of an earlier one.
     const std::string stem = TempFolder() + "zq-victim-" + std::to_string(GetCurrentProcessId()) + "-" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
-    const std::string output_path = stem + "-out.txt";
     const std::string errors_path = stem + "-err.txt";
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE output = CreateFileW(Wide(output_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE errors = CreateFileW(Wide(errors_path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    EXPECT_NE(output, INVALID_HANDLE_VALUE);
-    EXPECT_NE(errors, INVALID_HANDLE_VALUE);
-    // The folder's final backslash doubled, so that it does not escape the quote.
-    const std::wstring command = L"\"" + WindowsPath(ZQ_CRASH_VICTIM_PATH) + L"\" \"" + Wide(folder_) + L"\\\"";
-    const PROCESS_INFORMATION process = StartProcess(command, GetStdHandle(STD_INPUT_HANDLE), output, errors);
+    Program victim(SystemPath(ZQ_CRASH_VICTIM_PATH), {folder_}, std::nullopt, errors_path);
+    EXPECT_TRUE(victim.started());
     VictimRun run;
-    EXPECT_NE(process.hProcess, nullptr);
-    CloseHandle(output);
-    CloseHandle(errors);
-    if (process.hProcess != nullptr) {
-      if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-      GetExitCodeProcess(process.hProcess, &run.exit_code);
-      CloseHandle(process.hProcess);
-      CloseHandle(process.hThread);
-    }
-    run.output = ReadWhole(output_path).value_or("");
-    run.errors = ReadWhole(errors_path).value_or("");
-    DeleteFileW(Wide(output_path).c_str());
-    DeleteFileW(Wide(errors_path).c_str());
+    // The exit first: a debugger that a failed victim started may hold the
+    // output open.
+    run.exit_code = static_cast<DWORD>(victim.Wait().code);
+    run.output = victim.ReadAll();
+    run.errors = ReadFile(errors_path).value_or("");
+    DeleteFileW(WideFromUtf8(errors_path).c_str());
     return run;
   }
 
@@ -119,7 +105,7 @@ TEST_F(CrashTest, AnAccessViolationLeavesADumpAndAReport) {
 }
 
 TEST_F(CrashTest, KeepsTheNewestTenReportsAndNothingElseIsTouched) {
-  ASSERT_EQ(SHCreateDirectoryExW(nullptr, Wide(folder_).c_str(), nullptr), ERROR_SUCCESS);
+  ASSERT_EQ(SHCreateDirectoryExW(nullptr, WideFromUtf8(folder_).c_str(), nullptr), ERROR_SUCCESS);
   // Twelve old reports: a dump with its text report, or either alone.
   std::map<std::string, std::string> planted;
   for (int i = 0; i < 12; ++i) {
@@ -135,10 +121,10 @@ TEST_F(CrashTest, KeepsTheNewestTenReportsAndNothingElseIsTouched) {
       {"zq_ext_chrome-2020-01-01.txt", "not a report name"},
       {"zq_ext_chrome-20200101-000000-.dmp", "no pid"},
   };
-  for (const auto& [name, content] : planted) WriteWhole(folder_ + name, content);
-  for (const auto& [name, content] : foreign) WriteWhole(folder_ + name, content);
+  for (const auto& [name, content] : planted) WriteFile(folder_ + name, content);
+  for (const auto& [name, content] : foreign) WriteFile(folder_ + name, content);
   const std::string look_alike_folder = folder_ + "zq_ext_chrome-20190101-000000-1.txt";
-  ASSERT_TRUE(CreateDirectoryW(Wide(look_alike_folder).c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW(WideFromUtf8(look_alike_folder).c_str(), nullptr));
 
   const VictimRun run = RunVictim();
   EXPECT_EQ(run.exit_code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
@@ -161,7 +147,7 @@ TEST_F(CrashTest, KeepsTheNewestTenReportsAndNothingElseIsTouched) {
   }
   EXPECT_EQ(new_files, 2u) << "the new dump and its report";
   EXPECT_EQ(left, expected);
-  const DWORD attributes = GetFileAttributesW(Wide(look_alike_folder).c_str());
+  const DWORD attributes = GetFileAttributesW(WideFromUtf8(look_alike_folder).c_str());
   EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
       << "a folder with a report's name is no report";
 }

@@ -5,11 +5,15 @@
 
 #include <windows.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/child_process.h"
+#include "platform/win/win_text.h"
+#include "tests/e2e/host_process.h"
 #include "tests/setup/manifest_json.h"
-#include "tests/win/win_host.h"
 
 namespace zq {
 namespace {
@@ -24,27 +28,24 @@ struct SetupRun {
 };
 
 SetupRun RunSetup(const std::vector<std::string>& arguments) {
+  ChildSpec spec;
+  spec.program = SystemPath(ZQ_SETUP_PATH);
+  spec.arguments = arguments;
+  spec.errors_to_output = true;
+  const std::unique_ptr<ChildProcess> setup = ChildProcess::Start(spec);
+  EXPECT_TRUE(setup);
   SetupRun run;
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  HANDLE read_end = nullptr, write_end = nullptr;
-  EXPECT_TRUE(CreatePipe(&read_end, &write_end, &inherit, 0));
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
-  std::wstring command = L"\"" + WindowsPath(ZQ_SETUP_PATH) + L"\"";
-  for (const std::string& argument : arguments) command += L" \"" + Wide(argument) + L"\"";
-  const PROCESS_INFORMATION process = StartProcess(command, GetStdHandle(STD_INPUT_HANDLE), write_end, write_end);
-  const bool started = process.hProcess != nullptr;
-  CloseHandle(write_end);
-  EXPECT_TRUE(started);
+  if (!setup) return run;
+  setup->CloseInput();
   char buffer[4096];
-  DWORD got = 0;
-  while (started && ReadFile(read_end, buffer, sizeof buffer, &got, nullptr) && got > 0) run.output.append(buffer, got);
-  CloseHandle(read_end);
-  if (started) {
-    if (WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 99);
-    GetExitCodeProcess(process.hProcess, &run.status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+  size_t got = 0;
+  while (setup->Read(buffer, sizeof buffer, got, 120000) == ChildProcess::ReadResult::kData) run.output.append(buffer, got);
+  std::optional<ChildExit> exit = setup->Wait(120000);
+  if (!exit) {
+    setup->Kill();
+    exit = ChildExit{99, 0};
   }
+  run.status = static_cast<DWORD>(exit->code);
   return run;
 }
 
@@ -88,7 +89,7 @@ std::string DefaultValue(const Place& place, const std::wstring& path) {
   DWORD bytes = sizeof value;
   const LONG status = RegGetValueW(key, nullptr, nullptr, RRF_RT_REG_SZ, nullptr, value, &bytes);
   RegCloseKey(key);
-  return status == ERROR_SUCCESS ? Narrow(value) : "(none)";
+  return status == ERROR_SUCCESS ? Utf8FromWide(value) : "(none)";
 }
 
 void SetDefaultValue(const Place& place, const std::wstring& path, const std::string& text) {
@@ -96,7 +97,7 @@ void SetDefaultValue(const Place& place, const std::wstring& path, const std::st
   ASSERT_EQ(RegCreateKeyExW(place.machine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0,
                             KEY_ALL_ACCESS | (place.machine ? KEY_WOW64_64KEY : 0), nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  const std::wstring value = Wide(text);
+  const std::wstring value = WideFromUtf8(text);
   RegSetValueExW(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                  static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
   RegCloseKey(key);
@@ -116,19 +117,19 @@ class SetupTest : public testing::Test {
   static void SetUpTestSuite() {
     wchar_t temp[MAX_PATH + 1];
     GetTempPathW(MAX_PATH + 1, temp);
-    folder_ = Narrow(temp) + "zq setup test " + std::to_string(GetCurrentProcessId());
-    CreateDirectoryW(Wide(folder_).c_str(), nullptr);
+    folder_ = Utf8FromWide(temp) + "zq setup test " + std::to_string(GetCurrentProcessId());
+    CreateDirectoryW(WideFromUtf8(folder_).c_str(), nullptr);
     host_ = folder_ + "\\zq_ext_chrome.exe";
-    ASSERT_TRUE(CopyFileW(HostPath().c_str(), Wide(host_).c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(WideFromUtf8(SystemPath(ZQ_HOST_PATH)).c_str(), WideFromUtf8(host_).c_str(), FALSE));
   }
   static void TearDownTestSuite() {
-    DeleteFileW(Wide(host_).c_str());
-    RemoveDirectoryW(Wide(folder_).c_str());
+    DeleteFileW(WideFromUtf8(host_).c_str());
+    RemoveDirectoryW(WideFromUtf8(folder_).c_str());
   }
   void SetUp() override { WipeRegistry(); }
   void TearDown() override {
     WipeRegistry();
-    for (const char* name : {"chromium", "firefox"}) DeleteFileW(Wide(Manifest(name)).c_str());
+    for (const char* name : {"chromium", "firefox"}) DeleteFileW(WideFromUtf8(Manifest(name)).c_str());
   }
   static void WipeRegistry() {
     for (const Place& place : {kUser, kMachine32, kMachine64}) {
@@ -186,17 +187,17 @@ TEST_F(SetupTest, InstallCheckUninstallEveryBrowser) {
     EXPECT_FALSE(KeyExists(scope.written, KeyPath(scope.written, L"BraveSoftware\\Brave-Browser")));
     EXPECT_FALSE(KeyExists(scope.written, KeyPath(scope.written, L"Vivaldi")));
     for (const wchar_t* vendor : kVendors) {
-      EXPECT_FALSE(KeyExists(scope.not_written, KeyPath(scope.not_written, vendor))) << Narrow(vendor);
+      EXPECT_FALSE(KeyExists(scope.not_written, KeyPath(scope.not_written, vendor))) << Utf8FromWide(vendor);
     }
 
-    const Json::Value chromium_manifest = ParseJson(ReadWhole(chromium).value_or(""));
+    const Json::Value chromium_manifest = ParseJson(ReadFile(chromium).value_or(""));
     EXPECT_EQ(chromium_manifest["name"], "com.quorrel.zq_ext_chrome");
     EXPECT_EQ(chromium_manifest["path"], host_);
     EXPECT_EQ(chromium_manifest["type"], "stdio");
     EXPECT_EQ(chromium_manifest["allowed_origins"][0], std::string("chrome-extension://") + kChromeId + "/");
     EXPECT_EQ(chromium_manifest["allowed_origins"].size(), 1u);
     EXPECT_FALSE(chromium_manifest.isMember("allowed_extensions"));
-    const Json::Value firefox_manifest = ParseJson(ReadWhole(firefox).value_or(""));
+    const Json::Value firefox_manifest = ParseJson(ReadFile(firefox).value_or(""));
     EXPECT_EQ(firefox_manifest["path"], host_);
     EXPECT_EQ(firefox_manifest["allowed_extensions"][0], kFirefoxId);
     EXPECT_FALSE(firefox_manifest.isMember("allowed_origins"));
@@ -211,11 +212,11 @@ TEST_F(SetupTest, InstallCheckUninstallEveryBrowser) {
     const SetupRun uninstall = RunSetup(uninstall_arguments);
     EXPECT_EQ(uninstall.status, 0u) << uninstall.output;
     for (const wchar_t* vendor : kVendors) {
-      EXPECT_FALSE(KeyExists(scope.written, KeyPath(scope.written, vendor))) << Narrow(vendor);
+      EXPECT_FALSE(KeyExists(scope.written, KeyPath(scope.written, vendor))) << Utf8FromWide(vendor);
     }
     EXPECT_EQ(KeyExists(scope.written, scope.written.prefix + L"Chromium"), chromium_existed);
-    EXPECT_FALSE(ReadWhole(chromium)) << uninstall.output;
-    EXPECT_FALSE(ReadWhole(firefox)) << uninstall.output;
+    EXPECT_FALSE(ReadFile(chromium)) << uninstall.output;
+    EXPECT_FALSE(ReadFile(firefox)) << uninstall.output;
     EXPECT_EQ(DefaultValue(scope.written, foreign), "C:\\other\\host.json");
     DeleteTree(scope.written, KeyPath(scope.written, L"Google\\Chrome", L"NativeMessagingHosts"), L"com.other.host");
   }
@@ -252,14 +253,14 @@ TEST_F(SetupTest, CheckFailsOnBrokenRegistrations) {
   {
     SCOPED_TRACE("host that does not start");
     const std::string broken = folder_ + "\\broken host.exe";
-    WriteWhole(broken, "not a program");
+    WriteFile(broken, "not a program");
     ASSERT_EQ(RunSetup({"install", "--host", broken, "--chrome-extension", kChromeId, "--browser", "edge"}).status,
               0u);
     const SetupRun check = RunSetup({"check", "--browser", "edge"});
     EXPECT_EQ(check.status, 1u) << check.output;
     EXPECT_TRUE(HasLine(check.output, "FAIL  the host did not answer \"GetQuorrelInfo\": the host could not be started"))
         << check.output;
-    DeleteFileW(Wide(broken).c_str());
+    DeleteFileW(WideFromUtf8(broken).c_str());
   }
 }
 
@@ -269,7 +270,7 @@ TEST_F(SetupTest, LeavesForeignRegistrationsAlone) {
   const std::string foreign = folder_ + "\\foreign.json";
   const std::string text = "{\"name\": \"com.quorrel.zq_ext_chrome\", \"description\": \"other\", \"path\": \"x.exe\", "
                            "\"type\": \"stdio\", \"allowed_extensions\": [\"a@b.c\"]}";
-  WriteWhole(foreign, text);
+  WriteFile(foreign, text);
   SetDefaultValue(kUser, KeyPath(kUser, L"Mozilla"), foreign);
 
   const SetupRun install = RunSetup(Install());
@@ -279,13 +280,13 @@ TEST_F(SetupTest, LeavesForeignRegistrationsAlone) {
       << install.output;
   // All or nothing: the other browsers were not registered either.
   EXPECT_FALSE(KeyExists(kUser, KeyPath(kUser, L"Google\\Chrome")));
-  EXPECT_FALSE(ReadWhole(Manifest("chromium")));
+  EXPECT_FALSE(ReadFile(Manifest("chromium")));
 
   const SetupRun uninstall = RunSetup({"uninstall"});
   EXPECT_EQ(uninstall.status, 0u) << uninstall.output;
   EXPECT_EQ(DefaultValue(kUser, KeyPath(kUser, L"Mozilla")), foreign);
-  EXPECT_EQ(ReadWhole(foreign), text);
-  DeleteFileW(Wide(foreign).c_str());
+  EXPECT_EQ(ReadFile(foreign), text);
+  DeleteFileW(WideFromUtf8(foreign).c_str());
 }
 
 }  // namespace

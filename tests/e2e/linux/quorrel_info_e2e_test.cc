@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/manager_fixture.h"
+#include "tests/e2e/linux/manager_fixture.h"
 
 namespace zq {
 namespace {

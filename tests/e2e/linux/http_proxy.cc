@@ -1,4 +1,4 @@
-#include "tests/e2e/http_proxy.h"
+#include "tests/e2e/linux/http_proxy.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,4 +1,4 @@
-#include "tests/win/win_http_proxy.h"
+#include "tests/e2e/win/win_http_proxy.h"
 
 #include <ws2tcpip.h>
 

@@ -188,8 +188,8 @@ TEST_F(FaultsTest, HostsKilledDuringWritesLeaveWholeFiles) {
       Host host(tree_);
       host.SendRaw(batch(round));
       std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
-      kill(host.pipe().pid(), SIGKILL);
-      EXPECT_EQ(host.pipe().Wait(Host::kReplyTimeoutMs), 128 + SIGKILL);
+      kill(static_cast<pid_t>(host.pid()), SIGKILL);
+      EXPECT_EQ(host.Wait(Host::kReplyTimeoutMs), 128 + SIGKILL);
     }
     // The pages: the old list and the first `added` entries of this round.
     const std::string now = Content("BlackListPages");

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <string>
 
-#include "tests/e2e/http_proxy.h"
-#include "tests/e2e/manager_fixture.h"
+#include "tests/e2e/linux/http_proxy.h"
+#include "tests/e2e/linux/manager_fixture.h"
 
 namespace zq {
 namespace {
@@ -81,9 +81,9 @@ TEST_F(StatisticsTest, AStalledEndpointDelaysExitByTenSecondsAtMost) {
   host.ExpectNoReply(Stat("1", R"("x.zip")"));
   ASSERT_EQ(proxy.WaitForRequests(1, 20000).size(), 1u);
   const auto start = std::chrono::steady_clock::now();
-  host.pipe().CloseInput();
+  host.CloseInput();
   // The request itself would time out only after a minute.
-  EXPECT_EQ(host.pipe().Wait(40000), 1);
+  EXPECT_EQ(host.Wait(40000), 1);
   const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
   RecordProperty("exit_wait_ms", static_cast<int>(waited.count()));
   EXPECT_LT(waited.count(), 25000) << "the exit waits about ten seconds, not for the request";

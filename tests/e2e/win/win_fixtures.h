@@ -3,8 +3,8 @@
 // afterwards, and the test agent registered under the agent's ProgID with
 // what it was asked read back. Every fixture undoes its change when it is
 // destroyed; none is safe to share between threads.
-#ifndef ZQ_TESTS_WIN_WIN_FIXTURES_H_
-#define ZQ_TESTS_WIN_WIN_FIXTURES_H_
+#ifndef ZQ_TESTS_E2E_WIN_WIN_FIXTURES_H_
+#define ZQ_TESTS_E2E_WIN_WIN_FIXTURES_H_
 
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -13,8 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/win_text.h"
+#include "tests/e2e/host_process.h"
 #include "tests/e2e/request_texts.h"
-#include "tests/win/win_host.h"
 
 namespace zq {
 
@@ -79,7 +80,7 @@ class ScopedRegistryValue {
       }
       RegCloseKey(opened);
     }
-    EXPECT_TRUE(SetRegistryValue(root_, key_, name_.c_str(), type, data, bytes)) << Narrow(key_ + L"\\" + name_);
+    EXPECT_TRUE(SetRegistryValue(root_, key_, name_.c_str(), type, data, bytes)) << Utf8FromWide(key_ + L"\\" + name_);
   }
   ScopedRegistryValue(HKEY root, std::wstring key, std::wstring name, DWORD number)
       : ScopedRegistryValue(root, std::move(key), std::move(name), REG_DWORD, &number, sizeof number) {}
@@ -112,10 +113,10 @@ class ScopedRegistryValue {
 inline std::string TempFolder() {
   wchar_t path[MAX_PATH + 1];
   const DWORD units = GetTempPathW(MAX_PATH + 1, path);
-  return Narrow(std::wstring(path, units));
+  return Utf8FromWide(std::wstring(path, units));
 }
 
-// The test agent (tests/win/test_agent_com.cc) registered as the download
+// The test agent (tests/e2e/win/test_agent_com.cc) registered as the download
 // manager registers its agent, for the life of this object, with its
 // answers set by `settings` ("QA_TEST_...=value" entries). Hosts started
 // meanwhile inherit the settings and the log's name.
@@ -124,19 +125,19 @@ class RegisteredTestAgent {
   static constexpr wchar_t kClassId[] = L"{5A1B2C3D-0000-4000-8000-00000000AB01}";
 
   explicit RegisteredTestAgent(const std::vector<std::string>& settings = {})
-      : log_(TempFolder() + "zq-agent-calls.jsonl"), log_entry_(L"QA_TEST_LOG", Wide(log_)) {
-    DeleteFileW(Wide(log_).c_str());
+      : log_(TempFolder() + "zq-agent-calls.jsonl"), log_entry_(L"QA_TEST_LOG", WideFromUtf8(log_)) {
+    DeleteFileW(WideFromUtf8(log_).c_str());
     for (const char* name :
          {"QA_TEST_PEER_ID", "QA_TEST_COMMIT", "QA_TEST_FAIL_INVOKE", "QA_TEST_MISSING_NAME", "QA_TEST_NOISE"}) {
       SetEnvironmentVariableA(name, nullptr);
     }
     for (const std::string& entry : settings) {
       const size_t equals = entry.find('=');
-      SetEnvironmentVariableW(Wide(entry.substr(0, equals)).c_str(), Wide(entry.substr(equals + 1)).c_str());
+      SetEnvironmentVariableW(WideFromUtf8(entry.substr(0, equals)).c_str(), WideFromUtf8(entry.substr(equals + 1)).c_str());
     }
     EXPECT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, L"QuorrelAgent.Agent\\CLSID", nullptr, kClassId));
     const std::wstring server = std::wstring(L"CLSID\\") + kClassId + L"\\InprocServer32";
-    EXPECT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, server, nullptr, WindowsPath(ZQ_TEST_AGENT_PATH)));
+    EXPECT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, server, nullptr, WideFromUtf8(SystemPath(ZQ_TEST_AGENT_PATH))));
     EXPECT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, server, L"ThreadingModel", L"Apartment"));
   }
   RegisteredTestAgent(const RegisteredTestAgent&) = delete;
@@ -148,11 +149,11 @@ class RegisteredTestAgent {
          {"QA_TEST_PEER_ID", "QA_TEST_COMMIT", "QA_TEST_FAIL_INVOKE", "QA_TEST_MISSING_NAME", "QA_TEST_NOISE"}) {
       SetEnvironmentVariableA(name, nullptr);
     }
-    DeleteFileW(Wide(log_).c_str());
+    DeleteFileW(WideFromUtf8(log_).c_str());
   }
 
   // The calls the agent logged, in order (ParseAgentCalls).
-  Calls AgentCalls() const { return ParseAgentCalls(ReadWhole(log_).value_or("")); }
+  Calls AgentCalls() const { return ParseAgentCalls(ReadFile(log_).value_or("")); }
 
  private:
   std::string log_;
@@ -161,4 +162,4 @@ class RegisteredTestAgent {
 
 }  // namespace zq
 
-#endif  // ZQ_TESTS_WIN_WIN_FIXTURES_H_
+#endif  // ZQ_TESTS_E2E_WIN_WIN_FIXTURES_H_

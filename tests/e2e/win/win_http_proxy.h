@@ -1,8 +1,8 @@
 // An HTTP proxy on 127.0.0.1, on Winsock, that records the request heads
 // reaching it and answers each with 200 or never. The host finds it through
 // the Internet Settings of the registry, as WinINet's preconfigured proxy.
-#ifndef ZQ_TESTS_WIN_WIN_HTTP_PROXY_H_
-#define ZQ_TESTS_WIN_WIN_HTTP_PROXY_H_
+#ifndef ZQ_TESTS_E2E_WIN_WIN_HTTP_PROXY_H_
+#define ZQ_TESTS_E2E_WIN_WIN_HTTP_PROXY_H_
 
 #include <winsock2.h>
 
@@ -52,4 +52,4 @@ class WinHttpProxy {
 
 }  // namespace zq
 
-#endif  // ZQ_TESTS_WIN_WIN_HTTP_PROXY_H_
+#endif  // ZQ_TESTS_E2E_WIN_WIN_HTTP_PROXY_H_

@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/win_fixtures.h"
-#include "tests/win/win_host.h"
-#include "tests/win/win_http_proxy.h"
+#include "platform/win/win_text.h"
+#include "tests/e2e/win/win_fixtures.h"
+#include "tests/e2e/host_process.h"
+#include "tests/e2e/win/win_http_proxy.h"
 
 namespace zq {
 namespace {
@@ -23,7 +24,7 @@ class StatisticsTest : public testing::Test {
   explicit StatisticsTest(WinHttpProxy::Mode mode = WinHttpProxy::Mode::kAnswer)
       : proxy_(mode),
         enable_(HKEY_CURRENT_USER, kInternetSettings, L"ProxyEnable", DWORD{1}),
-        server_(HKEY_CURRENT_USER, kInternetSettings, L"ProxyServer", Wide(proxy_.Address())) {}
+        server_(HKEY_CURRENT_USER, kInternetSettings, L"ProxyServer", WideFromUtf8(proxy_.Address())) {}
 
   WinHttpProxy proxy_;
   ScopedRegistryValue enable_;
@@ -31,13 +32,14 @@ class StatisticsTest : public testing::Test {
 };
 
 TEST_F(StatisticsTest, SendsEachStatisticInPostingOrder) {
-  WinHost host;
+  HostTree tree;
+  Host host(tree);
   for (const auto& [source, name] : kPostedStatistics) host.Send(Stat(source, name));
   EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"), R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})")
       << "no statistic is answered";
   const std::vector<std::string>& expected = kSentStatistics;
   EXPECT_EQ(Targets(proxy_.WaitForRequests(expected.size(), 30000)), expected);
-  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.Finish(), 1);
   EXPECT_EQ(Targets(proxy_.Requests()), expected) << "a launch source given as text is refused";
   const std::string head = proxy_.Requests().at(0);
   EXPECT_NE(head.find("\r\nUser-Agent: HTTP Downloader\r\n"), std::string::npos) << head;
@@ -47,11 +49,12 @@ TEST_F(StatisticsTest, CarriesTheManagerVersionAndPeerId) {
   const wchar_t key[] = L"SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd";
   ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, key, L"Version", L"6.0.1.22"));
   RegisteredTestAgent agent({"QA_TEST_PEER_ID=0123456789ABCDEF"});
-  WinHost host;
+  HostTree tree;
+  Host host(tree);
   host.Send(Stat("4", R"("f.exe")"));
   EXPECT_EQ(Targets(proxy_.WaitForRequests(1, 30000)),
             std::vector<std::string>{kStatPrefix + "val1=4&val2=.exe&val3=6.0.1.22&val4=0123456789ABCDEF"});
-  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.Finish(), 1);
   DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorrel Network");
 }
 
@@ -63,11 +66,12 @@ class StalledProxyTest : public StatisticsTest {
 // The request itself would give up only after a minute; the exit waits
 // about ten seconds for the worker and then ends without it.
 TEST_F(StalledProxyTest, AStalledProxyDoesNotHoldTheExit) {
-  WinHost host;
+  HostTree tree;
+  Host host(tree);
   host.Send(Stat("1", R"("x.zip")"));
   ASSERT_EQ(proxy_.WaitForRequests(1, 30000).size(), 1u);
   const ULONGLONG start = GetTickCount64();
-  EXPECT_EQ(host.Finish(40000), 1u);
+  EXPECT_EQ(host.Finish(40000), 1);
   RecordProperty("exit_wait_ms", static_cast<int>(GetTickCount64() - start));
 }
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/win_fixtures.h"
-#include "tests/win/win_host.h"
+#include "tests/e2e/win/win_fixtures.h"
+#include "tests/e2e/host_process.h"
 
 namespace zq {
 namespace {
@@ -29,13 +29,14 @@ std::vector<Calls> Connections(const Calls& calls) {
 
 // Hands `texts` to one host, one request each.
 void HandOver(const std::vector<std::string>& texts) {
-  WinHost host;
+  HostTree tree;
+  Host host(tree);
   for (const std::string& text : texts) host.Send(DownloadRequest(text));
   // Requests are served in order: this reply comes after every hand-off.
   EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"),
             R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})")
       << "no hand-off is answered";
-  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.Finish(), 1);
 }
 
 TEST(AgentTest, HandsBatchesToTheAgent) {
@@ -76,7 +77,7 @@ class QuorrelInfoTest : public testing::Test {
  protected:
   // The result object of a "GetQuorrelInfo" reply; null when the reply is
   // not one.
-  static Json::Value Info(WinHost& host) {
+  static Json::Value Info(Host& host) {
     const std::string reply = host.Ask(R"({"funcName":"GetQuorrelInfo"})");
     const Json::Value result = SingleResult(reply);
     if (result.isNull()) ADD_FAILURE() << "reply: " << reply.substr(0, 300);
@@ -87,11 +88,12 @@ class QuorrelInfoTest : public testing::Test {
 TEST_F(QuorrelInfoTest, PeerIdComesFromTheAgent) {
   for (const PeerIdCase& c : PeerIdCases()) {
     RegisteredTestAgent agent(c.settings);
-    WinHost host;
+    HostTree tree;
+    Host host(tree);
     const Json::Value info = Info(host);
     EXPECT_EQ(info["peerId"].asString(), c.peer_id) << c.name;
     EXPECT_EQ(info["retVal"], Json::Value(true)) << c.name;
-    EXPECT_EQ(host.Finish(), 1u);
+    EXPECT_EQ(host.Finish(), 1);
     EXPECT_EQ(agent.AgentCalls(), c.calls) << c.name << ": one connection per request, released";
   }
 }
@@ -100,11 +102,12 @@ TEST_F(QuorrelInfoTest, PeerIdComesFromTheAgent) {
 // host prints goes elsewhere, and the conversation goes on.
 TEST_F(QuorrelInfoTest, WhatTheAgentPrintsNeverReachesTheBrowser) {
   RegisteredTestAgent agent({"QA_TEST_PEER_ID=0123456789ABCDEF", "QA_TEST_NOISE=1"});
-  WinHost host;
+  HostTree tree;
+  Host host(tree);
   EXPECT_EQ(Info(host)["peerId"].asString(), "0123456789ABCDEF");
   EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"),
             R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");
-  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.Finish(), 1);
   EXPECT_EQ(host.NextReply(), "(end)");
 }
 
@@ -124,11 +127,12 @@ const wchar_t kManagerKey[] = L"SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_b
 
 TEST_F(QuorrelInfoTest, WithoutAnAgentTheManagerVersionComesFromTheRegistry) {
   DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorrel Network");
-  WinHost host;
+  HostTree tree;
+  Host host(tree);
   host.Send(DownloadRequest("http://x/a.zip"));
   const Json::Value bare = Info(host);
   EXPECT_EQ(CompactJson(bare), R"({"nativeVersion":"1.0.0.7","osVersion":")" + OsVersion() +
-                                   R"(","parentProcess":"zq_win_e2e_tests.exe","peerId":"","quorrelVersion":"","retVal":true})")
+                                   R"(","parentProcess":"zq_e2e_tests.exe","peerId":"","quorrelVersion":"","retVal":true})")
       << "no key, no agent";
   struct {
     const char* name;
@@ -151,7 +155,7 @@ TEST_F(QuorrelInfoTest, WithoutAnAgentTheManagerVersionComesFromTheRegistry) {
   }
   DeleteRegistryTree(HKEY_LOCAL_MACHINE, kManagerKey);
   EXPECT_EQ(Info(host)["quorrelVersion"].asString(), "") << "the key gone";
-  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.Finish(), 1);
   DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorrel Network");
 }
 

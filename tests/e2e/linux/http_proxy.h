@@ -1,7 +1,7 @@
 // An HTTP proxy on 127.0.0.1 that records the request heads reaching it and
 // answers as a test tells it.
-#ifndef ZQ_TESTS_E2E_HTTP_PROXY_H_
-#define ZQ_TESTS_E2E_HTTP_PROXY_H_
+#ifndef ZQ_TESTS_E2E_LINUX_HTTP_PROXY_H_
+#define ZQ_TESTS_E2E_LINUX_HTTP_PROXY_H_
 
 #include <atomic>
 #include <condition_variable>
@@ -50,4 +50,4 @@ class HttpProxy {
 
 }  // namespace zq
 
-#endif  // ZQ_TESTS_E2E_HTTP_PROXY_H_
+#endif  // ZQ_TESTS_E2E_LINUX_HTTP_PROXY_H_

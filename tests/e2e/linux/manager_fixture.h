@@ -1,7 +1,7 @@
 // A download manager in a tree: its version in the registry, and the test
 // agent library registered, with what the agent was asked read back.
-#ifndef ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
-#define ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
+#ifndef ZQ_TESTS_E2E_LINUX_MANAGER_FIXTURE_H_
+#define ZQ_TESTS_E2E_LINUX_MANAGER_FIXTURE_H_
 
 #include <string>
 #include <vector>
@@ -39,4 +39,4 @@ inline std::vector<std::string> AgentCalls(const HostTree& tree) {
 
 }  // namespace zq
 
-#endif  // ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
+#endif  // ZQ_TESTS_E2E_LINUX_MANAGER_FIXTURE_H_

@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "tests/e2e/host_process.h"
-#include "tests/e2e/http_proxy.h"
+#include "tests/e2e/linux/http_proxy.h"
 
 namespace zq {
 namespace {
 
 // Whether a file whose name holds `name` is mapped into the host.
 bool Maps(Host& host, const std::string& name) {
-  std::ifstream maps("/proc/" + std::to_string(host.pipe().pid()) + "/maps");
+  std::ifstream maps("/proc/" + std::to_string(host.pid()) + "/maps");
   for (std::string line; std::getline(maps, line);) {
     if (line.find(name) != std::string::npos) return true;
   }

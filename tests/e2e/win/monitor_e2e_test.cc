@@ -6,21 +6,22 @@
 #include <optional>
 #include <string>
 
+#include "platform/win/win_text.h"
 #include "tests/e2e/request_texts.h"
-#include "tests/win/win_host.h"
+#include "tests/e2e/host_process.h"
 
 namespace zq {
 namespace {
 
 // UTF-8 text as UTF-16LE bytes after the byte-order mark.
 std::string Utf16File(const std::string& utf8) {
-  const std::wstring wide = Wide(utf8);
+  const std::wstring wide = WideFromUtf8(utf8);
   return "\xFF\xFE" + std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * sizeof(wchar_t));
 }
 
 // UTF-8 text in the ANSI code page, as a file without a mark holds it.
 std::string AnsiFile(const std::string& utf8) {
-  const std::wstring wide = Wide(utf8);
+  const std::wstring wide = WideFromUtf8(utf8);
   const int bytes = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
                                         nullptr);
   std::string ansi(static_cast<size_t>(bytes), '\0');
@@ -31,17 +32,12 @@ std::string AnsiFile(const std::string& utf8) {
 // Each test starts with an empty BHO folder.
 class MonitorTest : public testing::Test {
  protected:
-  void SetUp() override {
-    SHCreateDirectoryExW(nullptr, Wide(bho_).c_str(), nullptr);
-    DeleteFileW(Wide(Config()).c_str());
-    DeleteFileW(Wide(FilterIni()).c_str());
-  }
-  void TearDown() override { SetUp(); }
+  MonitorTest() { tree_.CreateBho(); }
 
   std::string Config() const { return bho_ + "\\config.ini"; }
   std::string FilterIni() const { return bho_ + "\\VelmorBhoFileterConfig.ini"; }
 
-  static std::string Protocol(WinHost& host, const std::string& selector) {
+  static std::string Protocol(Host& host, const std::string& selector) {
     const std::string params = "\"" + selector + "\"";
     const std::string reply = host.Ask(Call("GetIsMonitorProtocol", params));
     if (reply == Answer("GetIsMonitorProtocol", params, BoolValue(true))) return "on";
@@ -49,7 +45,7 @@ class MonitorTest : public testing::Test {
     return reply;
   }
 
-  static std::string Download(WinHost& host, const std::string& link, const std::string& referrer) {
+  static std::string Download(Host& host, const std::string& link, const std::string& referrer) {
     const std::string params = "\"" + link + "\",\"\",\"" + referrer + "\"";
     const std::string reply = host.Ask(Call("IsDownloadURL", params));
     if (reply == Answer("IsDownloadURL", params, kTrue)) return "taken";
@@ -57,22 +53,23 @@ class MonitorTest : public testing::Test {
     return reply;
   }
 
-  static std::string Monitoring(WinHost& host) {
+  static std::string Monitoring(Host& host) {
     const std::string reply = host.Ask(Call("IsMoniterURL", R"("http://x.example/a.zip","")"));
     if (reply == Answer("IsMoniterURL", R"("http://x.example/a.zip","")", kTrue)) return "on";
     if (reply == Answer("IsMoniterURL", R"("http://x.example/a.zip","")", kFalse)) return "off";
     return reply;
   }
 
-  const std::string bho_ = BhoFolder();
+  HostTree tree_;
+  const std::string bho_ = tree_.bho();
 };
 
 TEST_F(MonitorTest, SettingsAreReadBackAndDefaultsWrittenBack) {
-  WinHost host;
+  Host host(tree_);
   for (const char* selector : {"MonitorEmule", "MonitorMagnet", "MonitorTradition", "MonitorIE"}) {
     EXPECT_EQ(Protocol(host, selector), "on") << selector;
   }
-  EXPECT_EQ(ReadWhole(Config()),
+  EXPECT_EQ(ReadFile(Config()),
             std::optional<std::string>("[EMuleGenericSettings]\nEMuleWatchLink=1\n[MagnetGenericSettings]\n"
                                        "MagnetWatchLink=1\n[Monitor]\nWatchTraditionLink=1\n"
                                        "ConfigWatch_Browser=1\nShortcutMonitor=1\n"));
@@ -114,12 +111,12 @@ TEST_F(MonitorTest, SettingsAreReadBackAndDefaultsWrittenBack) {
   for (const auto& e : exchanges) EXPECT_EQ(host.Ask(e.request), e.reply) << e.name;
   EXPECT_EQ(Monitoring(host), "on") << "the refused write left the switch alone";
 
-  WriteWhole(Config(), "[Monitor]\r\nFilterSitesForUI=" + kLegacy + "\r\n");
+  WriteFile(Config(), "[Monitor]\r\nFilterSitesForUI=" + kLegacy + "\r\n");
   EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorDemain")")),
             Answer("GetFiters", R"("MonitorDemain")", TextValue("\"" + kSingle + "\"")));
-  EXPECT_EQ(ReadWhole(Config()), std::optional<std::string>("[Monitor]\nFilterSitesForUI=" + kSingle + "\n"))
+  EXPECT_EQ(ReadFile(Config()), std::optional<std::string>("[Monitor]\nFilterSitesForUI=" + kSingle + "\n"))
       << "the legacy list is migrated; the host writes lines ending in LF";
-  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.Finish(), 1);
 }
 
 // config.ini and the filter INI each in either encoding; non-ASCII text in
@@ -177,38 +174,38 @@ TEST_F(MonitorTest, ClassifiesLinksOverFilesInEitherEncoding) {
       {"config_utf16_filter_ansi", Utf16File(config), AnsiFile(filter)},
   };
   for (const auto& encoding : encodings) {
-    WriteWhole(Config(), encoding.config);
-    WriteWhole(FilterIni(), encoding.filter);
-    WinHost host;
+    WriteFile(Config(), encoding.config);
+    WriteFile(FilterIni(), encoding.filter);
+    Host host(tree_);
     for (const auto& c : cases) {
       EXPECT_EQ(Download(host, c.link, c.referrer), c.answer) << encoding.name << ": " << c.name;
     }
     EXPECT_EQ(Monitoring(host), "on") << encoding.name;
-    EXPECT_EQ(ReadWhole(Config()), std::optional<std::string>(encoding.config))
+    EXPECT_EQ(ReadFile(Config()), std::optional<std::string>(encoding.config))
         << encoding.name << ": every key was there, nothing written back";
-    EXPECT_EQ(host.Finish(), 1u) << encoding.name;
+    EXPECT_EQ(host.Finish(), 1) << encoding.name;
   }
 }
 
 TEST_F(MonitorTest, ConfigIsReadOnEveryCallAndTheFilterIniOncePerProcess) {
-  WriteWhole(FilterIni(), Utf16File("[Monitor]\r\nDownPatternCount=1\r\nUrlPattern0=http://dl.example/*\r\n"));
-  WinHost host;
+  WriteFile(FilterIni(), Utf16File("[Monitor]\r\nDownPatternCount=1\r\nUrlPattern0=http://dl.example/*\r\n"));
+  Host host(tree_);
   EXPECT_EQ(Download(host, "ed2k://|file|a.bin|1|h|/", ""), "taken");
   EXPECT_EQ(Download(host, "http://dl.example/thing", ""), "taken");
   EXPECT_EQ(Monitoring(host), "on");
-  WriteWhole(Config(), Utf16File("[EMuleGenericSettings]\r\nEMuleWatchLink=0\r\n"));
+  WriteFile(Config(), Utf16File("[EMuleGenericSettings]\r\nEMuleWatchLink=0\r\n"));
   EXPECT_EQ(Download(host, "ed2k://|file|a.bin|1|h|/", ""), "left") << "config.ini changed";
-  WriteWhole(Config(), AnsiFile("[Monitor]\r\nConfigWatch_Browser=0\r\n"));
+  WriteFile(Config(), AnsiFile("[Monitor]\r\nConfigWatch_Browser=0\r\n"));
   EXPECT_EQ(Monitoring(host), "off");
   EXPECT_EQ(Download(host, "http://x.example/a.zip", ""), "left");
-  DeleteFileW(Wide(Config()).c_str());
-  WriteWhole(FilterIni(), Utf16File("[Monitor]\r\nDownPatternCount=0\r\n"));
+  DeleteFileW(WideFromUtf8(Config()).c_str());
+  WriteFile(FilterIni(), Utf16File("[Monitor]\r\nDownPatternCount=0\r\n"));
   EXPECT_EQ(Download(host, "http://dl.example/thing", ""), "taken") << "the filter INI as it was at the first use";
-  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.Finish(), 1);
 
-  WinHost next;
+  Host next(tree_);
   EXPECT_EQ(Download(next, "http://dl.example/thing", ""), "left") << "a new process reads the filter INI again";
-  EXPECT_EQ(next.Finish(), 1u);
+  EXPECT_EQ(next.Finish(), 1);
 }
 
 // A file keeps its encoding when the host writes to it; a value that the
@@ -230,21 +227,21 @@ TEST_F(MonitorTest, WritesKeepTheFileEncoding) {
        AnsiFile("[Monitor]\nFilterSitesForUI=*.é.example\n")},
       {"ansi_beyond_its_code_page", AnsiFile("[Monitor]\r\n"), unencodable, false, AnsiFile("[Monitor]\r\n")},
   };
-  WinHost host;
+  Host host(tree_);
   for (const auto& c : cases) {
-    WriteWhole(Config(), c.before);
+    WriteFile(Config(), c.before);
     const std::string params = "\"MonitorDomain\",\"" + c.value + "\"";
     EXPECT_EQ(host.Ask(Call("SetFilters", params)),
               Answer("SetFilters", params, c.written ? TextValue("\"" + c.value + "\"") : kFalse))
         << c.name;
-    EXPECT_EQ(ReadWhole(Config()), std::optional<std::string>(c.after)) << c.name;
+    EXPECT_EQ(ReadFile(Config()), std::optional<std::string>(c.after)) << c.name;
     if (c.written) {
       EXPECT_EQ(host.Ask(Call("GetFiters", R"("MonitorDemain")")),
                 Answer("GetFiters", R"("MonitorDemain")", TextValue("\"" + c.value + "\"")))
           << c.name;
     }
   }
-  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.Finish(), 1);
 }
 
 }  // namespace

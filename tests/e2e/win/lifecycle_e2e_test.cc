@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/win_host.h"
+#include "tests/e2e/host_process.h"
 
 namespace zq {
 namespace {
@@ -61,7 +61,8 @@ TEST(LifecycleTest, AHiddenMainWindowWithItsViewHoldsTheConversation) {
     bool quit;  // else the input closes
   } const cases[] = {{"input_closed", false}, {"chrome_quit", true}};
   for (const auto& c : cases) {
-    WinHost host;
+    HostTree tree;
+    Host host(tree);
     // A reply means the conversation is open: the main window is being
     // created and its view waits for the reader thread.
     ASSERT_NE(host.Ask(R"({"funcName":"GetPluginEnabled"})").find("retVal"), std::string::npos) << c.name;
@@ -79,7 +80,7 @@ TEST(LifecycleTest, AHiddenMainWindowWithItsViewHoldsTheConversation) {
       host.Send(R"({"funcName":"ChromeQuit"})");
       EXPECT_EQ(host.NextReply(), "(end)") << c.name;
     }
-    EXPECT_EQ(host.Finish(), 1u) << c.name;
+    EXPECT_EQ(host.Finish(), 1) << c.name;
   }
 }
 

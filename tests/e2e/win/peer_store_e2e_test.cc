@@ -12,7 +12,8 @@
 #include <string>
 
 #include "peerid/store_text.h"
-#include "tests/win/win_host.h"
+#include "platform/win/win_text.h"
+#include "tests/e2e/host_process.h"
 
 namespace zq {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 std::string KnownFolder(REFKNOWNFOLDERID id) {
   wchar_t* path = nullptr;
   SHGetKnownFolderPath(id, 0, nullptr, &path);
-  std::string folder = path != nullptr ? Narrow(path) : "";
+  std::string folder = path != nullptr ? Utf8FromWide(path) : "";
   CoTaskMemFree(path);
   return folder;
 }
@@ -30,12 +31,12 @@ std::string SharedStore() { return KnownFolder(FOLDERID_ProgramData) + "\\Quorre
 std::string SystemStore() {
   wchar_t folder[MAX_PATH];
   const UINT length = GetSystemDirectoryW(folder, MAX_PATH);
-  return Narrow(std::wstring(folder, length)) + "\\pub_store.dat";
+  return Utf8FromWide(std::wstring(folder, length)) + "\\pub_store.dat";
 }
 
 // A key of the store's "peerid" section.
 std::optional<std::string> Stored(const std::string& key) {
-  std::istringstream lines(ReadWhole(SharedStore()).value_or(""));
+  std::istringstream lines(ReadFile(SharedStore()).value_or(""));
   std::string line;
   bool in_section = false;
   while (std::getline(lines, line)) {
@@ -86,9 +87,10 @@ std::set<std::string> MachineMacTexts() {
 }
 
 void RunHost() {
-  WinHost host;
+  HostTree tree;
+  Host host(tree);
   EXPECT_NE(host.Ask(R"({"funcName":"GetPluginEnabled"})").find(R"("result")"), std::string::npos);
-  EXPECT_EQ(host.Finish(), 1u);
+  EXPECT_EQ(host.Finish(), 1);
 }
 
 class PeerStoreTest : public testing::Test {
@@ -96,14 +98,14 @@ class PeerStoreTest : public testing::Test {
   void SetUp() override { Clear(); }
   void TearDown() override { Clear(); }
   static void Clear() {
-    DeleteFileW(Wide(SharedStore()).c_str());
-    DeleteFileW(Wide(SystemStore()).c_str());
+    DeleteFileW(WideFromUtf8(SharedStore()).c_str());
+    DeleteFileW(WideFromUtf8(SystemStore()).c_str());
   }
 };
 
 TEST_F(PeerStoreTest, TheRecordGoesToTheMachineWideFolderAndIsKept) {
   RunHost();
-  const std::optional<std::string> first = ReadWhole(SharedStore());
+  const std::optional<std::string> first = ReadFile(SharedStore());
   ASSERT_TRUE(first) << SharedStore();
   const std::string record = DecodeStoreText(Stored("computer").value_or(""));
   const std::string mac = RecordField(record, "mac");
@@ -117,18 +119,18 @@ TEST_F(PeerStoreTest, TheRecordGoesToTheMachineWideFolderAndIsKept) {
   }
 
   RunHost();
-  EXPECT_EQ(ReadWhole(SharedStore()), first) << "a record that fits the machine is kept as it is";
+  EXPECT_EQ(ReadFile(SharedStore()), first) << "a record that fits the machine is kept as it is";
 }
 
 TEST_F(PeerStoreTest, TheSystemStoreGivesTheSuffixWhenTheSharedHasNone) {
-  WriteWhole(SystemStore(), "[peerid]\r\nrand=Q2X\r\n");
+  WriteFile(SystemStore(), "[peerid]\r\nrand=Q2X\r\n");
   RunHost();
   const std::string record = DecodeStoreText(Stored("computer").value_or(""));
   if (RecordField(record, "serial").empty()) {
     EXPECT_EQ(RecordField(record, "hash"), "Q2X") << record;
     EXPECT_EQ(Stored("rand"), std::nullopt) << "a suffix of the system store is not copied";
   }
-  EXPECT_EQ(ReadWhole(SystemStore()), std::optional<std::string>("[peerid]\r\nrand=Q2X\r\n"));
+  EXPECT_EQ(ReadFile(SystemStore()), std::optional<std::string>("[peerid]\r\nrand=Q2X\r\n"));
 }
 
 }  // namespace

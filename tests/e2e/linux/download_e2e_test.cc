@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/manager_fixture.h"
+#include "tests/e2e/linux/manager_fixture.h"
 
 namespace zq {
 namespace {
