@@ -3,20 +3,12 @@
 
 #include "base/little_endian.h"
 #include "platform/frame_client.h"
-#include "tests/e2e/host_process.h"
+#include "tests/e2e/framing_fixture.h"
 
 namespace zq {
 namespace {
 
-const std::string kProbe = R"({"funcName":"GetPluginEnabled"})";
-const std::string kProbeReply = R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})";
-
 std::string Frame(const std::string& payload) { return EncodeFrame(payload); }
-
-class FramingTest : public testing::Test {
- protected:
-  HostTree tree_;
-};
 
 TEST_F(FramingTest, ReplyLengthCountsUtf8Bytes) {
   Host host(tree_);

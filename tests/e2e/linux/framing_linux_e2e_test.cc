@@ -6,20 +6,12 @@
 #include <string>
 
 #include "base/little_endian.h"
-#include "tests/e2e/host_process.h"
+#include "tests/e2e/framing_fixture.h"
 
 namespace zq {
 namespace {
 
-const std::string kProbe = R"({"funcName":"GetPluginEnabled"})";
-const std::string kProbeReply = R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})";
-
-class FramingLinuxTest : public testing::Test {
- protected:
-  HostTree tree_;
-};
-
-TEST_F(FramingLinuxTest, HugeFrameIsDiscardedInBoundedMemory) {
+TEST_F(FramingTest, HugeFrameIsDiscardedInBoundedMemory) {
   Host host(tree_);
   EXPECT_EQ(host.Ask(kProbe), kProbeReply);
   const long before = host.PeakMemoryKiB();
@@ -33,7 +25,7 @@ TEST_F(FramingLinuxTest, HugeFrameIsDiscardedInBoundedMemory) {
   EXPECT_EQ(host.Finish(), 1);
 }
 
-TEST_F(FramingLinuxTest, OutputOfLibrariesNeverReachesTheBrowser) {
+TEST_F(FramingTest, OutputOfLibrariesNeverReachesTheBrowser) {
   // A sanitized host would refuse a library loaded ahead of its runtime.
   const char* asan_options = getenv("ASAN_OPTIONS");
   Host host(tree_, {std::string("LD_PRELOAD=") + ZQ_STDOUT_NOISE_PATH,

@@ -17,6 +17,49 @@ extern char** environ;
 namespace zq {
 namespace {
 
+// The keymap of an X server, asked through a connection of the test's own.
+// Xlib is loaded at run time: this test program is not linked with it, and
+// the macros of its header clash with the test framework's names.
+class ServerKeymap {
+ public:
+  explicit ServerKeymap(const std::string& display) {
+    xlib_ = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    if (xlib_ == nullptr) return;
+    // Xlib's own signatures, with Display* as void*.
+    const auto open_display = reinterpret_cast<void* (*)(const char*)>(dlsym(xlib_, "XOpenDisplay"));
+    keycode_of_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(xlib_, "XKeysymToKeycode"));
+    query_keymap_ = reinterpret_cast<int (*)(void*, char*)>(dlsym(xlib_, "XQueryKeymap"));
+    close_display_ = reinterpret_cast<int (*)(void*)>(dlsym(xlib_, "XCloseDisplay"));
+    if (open_display && keycode_of_ && query_keymap_ && close_display_) server_ = open_display(display.c_str());
+  }
+  ~ServerKeymap() {
+    if (server_ != nullptr) close_display_(server_);
+    if (xlib_ != nullptr) dlclose(xlib_);
+  }
+  ServerKeymap(const ServerKeymap&) = delete;
+  ServerKeymap& operator=(const ServerKeymap&) = delete;
+
+  // False when Xlib cannot be loaded or the server cannot be reached.
+  bool open() const { return server_ != nullptr; }
+
+  // Whether the server has `keysym` down now.
+  bool IsDown(unsigned long keysym) const {
+    if (server_ == nullptr) return false;
+    const unsigned char code = keycode_of_(server_, keysym);
+    if (code == 0) return false;
+    char keymap[32] = {};
+    query_keymap_(server_, keymap);
+    return (keymap[code / 8] & (1 << (code % 8))) != 0;
+  }
+
+ private:
+  void* xlib_ = nullptr;
+  void* server_ = nullptr;
+  unsigned char (*keycode_of_)(void*, unsigned long) = nullptr;
+  int (*query_keymap_)(void*, char*) = nullptr;
+  int (*close_display_)(void*) = nullptr;
+};
+
 // An Xvfb server on a display it picks itself; stopped when the object goes.
 class VirtualDisplay {
  public:
@@ -51,9 +94,12 @@ class VirtualDisplay {
   const std::string& name() const { return name_; }
 
   // The server lets a key go when the client holding it disconnects, so an
-  // xdotool process holds the key until it is killed. xdotool now and then
-  // fails to connect and exits at once; it is then started again.
-  pid_t HoldKey(const std::string& key) const {
+  // xdotool process holds the key until it is killed. The key is held once
+  // the server's keymap says so; xdotool now and then fails to connect and
+  // exits at once, and is then started again.
+  pid_t HoldKey(const std::string& key, unsigned long keysym) const {
+    const ServerKeymap keymap(name_);
+    if (!keymap.open()) return -1;
     const std::string display = "DISPLAY=" + name_;
     char* argv[] = {const_cast<char*>("xdotool"), const_cast<char*>("keydown"), const_cast<char*>(key.c_str()),
                     const_cast<char*>("sleep"), const_cast<char*>("120"), nullptr};
@@ -61,40 +107,22 @@ class VirtualDisplay {
     for (int attempt = 0; attempt < 20; ++attempt) {
       pid_t holder = -1;
       if (posix_spawnp(&holder, "xdotool", nullptr, nullptr, argv, envp) != 0) return -1;
-      usleep(200000);
-      if (waitpid(holder, nullptr, WNOHANG) == 0) return holder;
-    }
-    return -1;
-  }
-  // Asks the server for its keymap until `keysym` is down there or ten
-  // seconds have passed. Xlib is loaded at run time: this test program is
-  // not linked with it, and the macros of its header clash with the test
-  // framework's names. False as well when it cannot be loaded or the server
-  // cannot be reached.
-  bool KeyBecomesDown(unsigned long keysym) const {
-    void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (xlib == nullptr) return false;
-    // Xlib's own signatures, with Display* as void*.
-    const auto open_display = reinterpret_cast<void* (*)(const char*)>(dlsym(xlib, "XOpenDisplay"));
-    const auto keycode_of = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(xlib, "XKeysymToKeycode"));
-    const auto query_keymap = reinterpret_cast<int (*)(void*, char*)>(dlsym(xlib, "XQueryKeymap"));
-    const auto close_display = reinterpret_cast<int (*)(void*)>(dlsym(xlib, "XCloseDisplay"));
-    void* server = nullptr;
-    if (open_display && keycode_of && query_keymap && close_display) server = open_display(name_.c_str());
-    bool down = false;
-    if (server != nullptr) {
-      const unsigned char code = keycode_of(server, keysym);
-      for (int i = 0; i < 200 && code != 0; ++i) {
-        char keymap[32] = {};
-        query_keymap(server, keymap);
-        down = (keymap[code / 8] & (1 << (code % 8))) != 0;
-        if (down) break;
+      // Bounded, so that a server that never reports the key fails the
+      // test instead of hanging it.
+      for (int poll = 0; poll < 600; ++poll) {
+        if (keymap.IsDown(keysym)) return holder;
+        if (waitpid(holder, nullptr, WNOHANG) == holder) {
+          holder = -1;
+          break;
+        }
         usleep(50000);
       }
-      close_display(server);
+      if (holder > 0) {
+        Release(holder);
+        return -1;
+      }
     }
-    dlclose(xlib);
-    return down;
+    return -1;
   }
   static void Release(pid_t holder) {
     if (holder <= 0) return;
@@ -137,9 +165,14 @@ TEST_F(KeyStateTest, HeldControlKeySuspendsMonitoring) {
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   Host host(tree_, {"DISPLAY=" + display.name()});
   EXPECT_EQ(Monitoring(host), "on");
-  for (const char* key : {"Control_L", "Control_R"}) {
-    const pid_t holder = display.HoldKey(key);
-    ASSERT_GT(holder, 0);
+  const struct {
+    const char* name;
+    unsigned long keysym;
+  } controls[] = {{"Control_L", XK_Control_L}, {"Control_R", XK_Control_R}};
+  for (const auto& control : controls) {
+    const char* key = control.name;
+    const pid_t holder = display.HoldKey(key, control.keysym);
+    ASSERT_GT(holder, 0) << key << " never reached the server";
     EXPECT_EQ(MonitoringBecomes(host, "off"), "off") << key;
     WriteFile(tree_.bho() + "/config.ini", "[Monitor]\nShortcutMonitor=0\n");
     EXPECT_EQ(Monitoring(host), "on") << key << " with ShortcutMonitor 0";
@@ -148,9 +181,8 @@ TEST_F(KeyStateTest, HeldControlKeySuspendsMonitoring) {
     VirtualDisplay::Release(holder);
     EXPECT_EQ(MonitoringBecomes(host, "on"), "on") << key << " released";
   }
-  const pid_t shift = display.HoldKey("Shift_L");
-  ASSERT_GT(shift, 0);
-  EXPECT_TRUE(display.KeyBecomesDown(XK_Shift_L)) << "Shift_L never reached the server";
+  const pid_t shift = display.HoldKey("Shift_L", XK_Shift_L);
+  ASSERT_GT(shift, 0) << "Shift_L never reached the server";
   EXPECT_EQ(Monitoring(host), "on") << "only Control counts";
   VirtualDisplay::Release(shift);
   EXPECT_EQ(host.Finish(), 1);

@@ -142,10 +142,10 @@ TEST_F(MonitorTest, EachChangeBetweenTwoRequestsIsSeenByTheNext) {
   EXPECT_EQ(host.Finish(), 1);
 }
 
-TEST_F(MonitorTest, ChangesToAFileLongUnchangedAreSeen) {
+// Whether a file long unchanged is kept by its stamp is a unit test of the
+// profile cache, on a clock of its own; here, over real files and requests.
+TEST_F(MonitorTest, SameSizeChangesAndTheHostsOwnWritesAreSeen) {
   WriteFile(Config(), FullConfig('1', ".zip;"));
-  // A file this old is parsed once and kept while its stamp holds.
-  sleep(3);
   Host host(tree_);
   EXPECT_TRUE(Download(host, "http://x.example/a.zip"));
   EXPECT_TRUE(Download(host, "http://x.example/a.zip"));
