@@ -1,5 +1,7 @@
 // ZQBugHandler.dll under a faulting Windows program: the minidump and the
 // text report it writes, and the reports it keeps.
+#include <windows.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <map>

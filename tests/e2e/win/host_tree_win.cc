@@ -21,10 +21,10 @@ std::string KnownBhoFolder() {
 }  // namespace
 
 HostTree::HostTree() {
-  wchar_t temp[MAX_PATH + 1];
-  const DWORD units = GetTempPathW(MAX_PATH + 1, temp);
+  wchar_t temp_folder[MAX_PATH + 1];
+  const DWORD units = GetTempPathW(MAX_PATH + 1, temp_folder);
   static LONG count = 0;
-  root_ = Utf8FromWide(std::wstring(temp, units)) + "zq-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
+  root_ = Utf8FromWide(std::wstring(temp_folder, units)) + "zq-e2e-" + std::to_string(GetCurrentProcessId()) + "-" +
           std::to_string(InterlockedIncrement(&count));
   RemoveTree(root_);
   bho_ = KnownBhoFolder();

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/e2e/win/win_fixtures.h"
 #include "tests/e2e/host_process.h"
+#include "tests/e2e/win/win_fixtures.h"
 
 namespace zq {
 namespace {

@@ -1,14 +1,15 @@
 // The shared monitor configuration and the URL classifier on the Windows
 // host, over real INI files in the BHO folder, in the encodings the
 // download manager leaves them in: UTF-16LE with its mark, or ANSI.
+#include <windows.h>
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
 #include "platform/win/win_text.h"
-#include "tests/e2e/request_texts.h"
 #include "tests/e2e/host_process.h"
+#include "tests/e2e/request_texts.h"
 
 namespace zq {
 namespace {

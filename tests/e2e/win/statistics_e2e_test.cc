@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/win/win_text.h"
-#include "tests/e2e/win/win_fixtures.h"
 #include "tests/e2e/host_process.h"
+#include "tests/e2e/win/win_fixtures.h"
 #include "tests/e2e/win/win_http_proxy.h"
 
 namespace zq {
