@@ -8,7 +8,7 @@
 #include <string>
 
 #include "tests/e2e/linux/http_proxy.h"
-#include "tests/e2e/linux/manager_fixture.h"
+#include "tests/e2e/manager_fixture.h"
 
 namespace zq {
 namespace {
@@ -33,8 +33,9 @@ TEST_F(StatisticsTest, SendsEachStatisticInPostingOrder) {
 
 TEST_F(StatisticsTest, CarriesTheManagerVersionAndPeerId) {
   HttpProxy proxy;
-  SetManagerVersion(tree_, "6.0.1.22");
-  std::vector<std::string> environment = RegisterTestAgent(tree_, {"QA_TEST_PEER_ID=0123456789ABCDEF"});
+  TestManager manager(tree_);
+  manager.SetVersion("6.0.1.22");
+  std::vector<std::string> environment = manager.RegisterAgent({"QA_TEST_PEER_ID=0123456789ABCDEF"});
   environment.push_back(proxy.EnvironmentEntry());
   Host host(tree_, environment);
   host.ExpectNoReply(Stat("4", R"("f.exe")"));
@@ -140,8 +141,9 @@ TEST_F(FeedbackTest, OpensThePageWithTheDesktopHandlerAndHoldsNoPipe) {
 
 TEST_F(FeedbackTest, CarriesTheManagerVersionAndPeerId) {
   FakeBrowser(bin_ + "/xdg-open", "xdg-open");
-  SetManagerVersion(tree_, "6.0.1.22");
-  std::vector<std::string> environment = RegisterTestAgent(tree_, {"QA_TEST_PEER_ID=PEER 1"});
+  TestManager manager(tree_);
+  manager.SetVersion("6.0.1.22");
+  std::vector<std::string> environment = manager.RegisterAgent({"QA_TEST_PEER_ID=PEER 1"});
   environment.push_back("PATH=" + bin_);
   Host host(tree_, environment);
   EXPECT_EQ(Ask(host), kFeedbackTrue);

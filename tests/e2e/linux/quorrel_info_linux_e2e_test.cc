@@ -1,5 +1,5 @@
-// "GetQuorrelInfo" on the real executable: its own version note, the
-// running kernel, the registry fixture and the processes that started it.
+// "GetQuorrelInfo" where Linux alone has the case: its own version note, the
+// running kernel, the registry's INI files and the processes that started it.
 #include <json/json.h>
 #include <stdio.h>
 #include <sys/utsname.h>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/e2e/linux/manager_fixture.h"
+#include "tests/e2e/manager_fixture.h"
 
 namespace zq {
 namespace {
@@ -26,19 +26,6 @@ std::string KernelVersion() {
 // The image name the host sees for this test program.
 std::string OwnImageName() { return std::filesystem::read_symlink("/proc/self/exe").filename().string(); }
 
-class QuorrelInfoTest : public testing::Test {
- protected:
-  // The result object of the reply; null when the reply is not one.
-  static Json::Value Info(Host& host) {
-    const std::string reply = host.Ask(kRequest);
-    const Json::Value result = SingleResult(reply);
-    if (result.isNull()) ADD_FAILURE() << "reply: " << reply.substr(0, 300);
-    return result;
-  }
-
-  HostTree tree_;
-};
-
 TEST_F(QuorrelInfoTest, WithoutTheManagerReportsTheMachineAndTheHost) {
   Host host(tree_);
   EXPECT_EQ(host.Ask(kRequest), R"({"funcName":"GetQuorrelInfo","result":[{"nativeVersion":"1.0.0.7","osVersion":")" +
@@ -48,6 +35,7 @@ TEST_F(QuorrelInfoTest, WithoutTheManagerReportsTheMachineAndTheHost) {
 }
 
 TEST_F(QuorrelInfoTest, ManagerVersionUpTo255Characters) {
+  TestManager manager(tree_);
   Host host(tree_);
   struct {
     const char* name;
@@ -61,26 +49,12 @@ TEST_F(QuorrelInfoTest, ManagerVersionUpTo255Characters) {
   };
   // The key is read afresh by every request.
   for (const auto& c : cases) {
-    SetManagerVersion(tree_, c.version);
+    manager.SetVersion(c.version);
     const Json::Value info = Info(host);
     EXPECT_EQ(info["quorrelVersion"].asString(), c.reported) << c.name;
     EXPECT_EQ(info["retVal"], Json::Value(true)) << c.name;
   }
   EXPECT_EQ(host.Finish(), 1);
-}
-
-TEST_F(QuorrelInfoTest, PeerIdComesFromTheAgent) {
-  for (const PeerIdCase& c : PeerIdCases()) {
-    HostTree tree;
-    SetManagerVersion(tree, "6.0");
-    Host host(tree, RegisterTestAgent(tree, c.settings));
-    const Json::Value info = Info(host);
-    EXPECT_EQ(info["peerId"].asString(), c.peer_id) << c.name;
-    EXPECT_EQ(info["quorrelVersion"].asString(), "6.0") << c.name;
-    EXPECT_EQ(info["retVal"], Json::Value(true)) << c.name;
-    EXPECT_EQ(host.Finish(), 1);
-    EXPECT_EQ(AgentCalls(tree), c.calls) << c.name << ": one connection per request, released";
-  }
 }
 
 TEST_F(QuorrelInfoTest, ParentProcessSkipsShells) {
