@@ -1,6 +1,6 @@
-// The shared monitor configuration and the URL classifier on the Windows
-// host, over real INI files in the BHO folder, in the encodings the
-// download manager leaves them in: UTF-16LE with its mark, or ANSI.
+// The shared monitor configuration and the URL classifier where only the
+// Windows host has the case: INI files in the encodings the download
+// manager leaves them in, UTF-16LE with its mark or ANSI.
 #include <windows.h>
 #include <gtest/gtest.h>
 
@@ -8,8 +8,7 @@
 #include <string>
 
 #include "platform/win/win_text.h"
-#include "tests/e2e/host_process.h"
-#include "tests/e2e/request_texts.h"
+#include "tests/e2e/monitor_fixture.h"
 
 namespace zq {
 namespace {
@@ -29,41 +28,6 @@ std::string AnsiFile(const std::string& utf8) {
   WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), ansi.data(), bytes, nullptr, nullptr);
   return ansi;
 }
-
-// Each test starts with an empty BHO folder.
-class MonitorTest : public testing::Test {
- protected:
-  MonitorTest() { tree_.CreateBho(); }
-
-  std::string Config() const { return bho_ + "\\config.ini"; }
-  std::string FilterIni() const { return bho_ + "\\VelmorBhoFileterConfig.ini"; }
-
-  static std::string Protocol(Host& host, const std::string& selector) {
-    const std::string params = "\"" + selector + "\"";
-    const std::string reply = host.Ask(Call("GetIsMonitorProtocol", params));
-    if (reply == Answer("GetIsMonitorProtocol", params, BoolValue(true))) return "on";
-    if (reply == Answer("GetIsMonitorProtocol", params, BoolValue(false))) return "off";
-    return reply;
-  }
-
-  static std::string Download(Host& host, const std::string& link, const std::string& referrer) {
-    const std::string params = "\"" + link + "\",\"\",\"" + referrer + "\"";
-    const std::string reply = host.Ask(Call("IsDownloadURL", params));
-    if (reply == Answer("IsDownloadURL", params, kTrue)) return "taken";
-    if (reply == Answer("IsDownloadURL", params, kFalse)) return "left";
-    return reply;
-  }
-
-  static std::string Monitoring(Host& host) {
-    const std::string reply = host.Ask(Call("IsMoniterURL", R"("http://x.example/a.zip","")"));
-    if (reply == Answer("IsMoniterURL", R"("http://x.example/a.zip","")", kTrue)) return "on";
-    if (reply == Answer("IsMoniterURL", R"("http://x.example/a.zip","")", kFalse)) return "off";
-    return reply;
-  }
-
-  HostTree tree_;
-  const std::string bho_ = tree_.bho();
-};
 
 TEST_F(MonitorTest, SettingsAreReadBackAndDefaultsWrittenBack) {
   Host host(tree_);
@@ -179,7 +143,7 @@ TEST_F(MonitorTest, ClassifiesLinksOverFilesInEitherEncoding) {
     WriteFile(FilterIni(), encoding.filter);
     Host host(tree_);
     for (const auto& c : cases) {
-      EXPECT_EQ(Download(host, c.link, c.referrer), c.answer) << encoding.name << ": " << c.name;
+      EXPECT_EQ(Classified(host, c.link, c.referrer), c.answer) << encoding.name << ": " << c.name;
     }
     EXPECT_EQ(Monitoring(host), "on") << encoding.name;
     EXPECT_EQ(ReadFile(Config()), std::optional<std::string>(encoding.config))
@@ -191,21 +155,21 @@ TEST_F(MonitorTest, ClassifiesLinksOverFilesInEitherEncoding) {
 TEST_F(MonitorTest, ConfigIsReadOnEveryCallAndTheFilterIniOncePerProcess) {
   WriteFile(FilterIni(), Utf16File("[Monitor]\r\nDownPatternCount=1\r\nUrlPattern0=http://dl.example/*\r\n"));
   Host host(tree_);
-  EXPECT_EQ(Download(host, "ed2k://|file|a.bin|1|h|/", ""), "taken");
-  EXPECT_EQ(Download(host, "http://dl.example/thing", ""), "taken");
+  EXPECT_EQ(Classified(host, "ed2k://|file|a.bin|1|h|/", ""), "taken");
+  EXPECT_EQ(Classified(host, "http://dl.example/thing", ""), "taken");
   EXPECT_EQ(Monitoring(host), "on");
   WriteFile(Config(), Utf16File("[EMuleGenericSettings]\r\nEMuleWatchLink=0\r\n"));
-  EXPECT_EQ(Download(host, "ed2k://|file|a.bin|1|h|/", ""), "left") << "config.ini changed";
+  EXPECT_EQ(Classified(host, "ed2k://|file|a.bin|1|h|/", ""), "left") << "config.ini changed";
   WriteFile(Config(), AnsiFile("[Monitor]\r\nConfigWatch_Browser=0\r\n"));
   EXPECT_EQ(Monitoring(host), "off");
-  EXPECT_EQ(Download(host, "http://x.example/a.zip", ""), "left");
+  EXPECT_EQ(Classified(host, "http://x.example/a.zip", ""), "left");
   DeleteFileW(WideFromUtf8(Config()).c_str());
   WriteFile(FilterIni(), Utf16File("[Monitor]\r\nDownPatternCount=0\r\n"));
-  EXPECT_EQ(Download(host, "http://dl.example/thing", ""), "taken") << "the filter INI as it was at the first use";
+  EXPECT_EQ(Classified(host, "http://dl.example/thing", ""), "taken") << "the filter INI as it was at the first use";
   EXPECT_EQ(host.Finish(), 1);
 
   Host next(tree_);
-  EXPECT_EQ(Download(next, "http://dl.example/thing", ""), "left") << "a new process reads the filter INI again";
+  EXPECT_EQ(Classified(next, "http://dl.example/thing", ""), "left") << "a new process reads the filter INI again";
   EXPECT_EQ(next.Finish(), 1);
 }
 
