@@ -1,6 +1,8 @@
 // A program started by this one with its standard input and output as pipes
 // (a browser starting a host, a test, the setup program's probe). Used from
 // one thread at a time, except that Write and Read may run on two threads.
+// On Windows a program inherits the pipe ends of any other started at the
+// same moment, so programs are started from one thread at a time there.
 #ifndef ZQ_PLATFORM_CHILD_PROCESS_H_
 #define ZQ_PLATFORM_CHILD_PROCESS_H_
 
@@ -19,8 +21,8 @@ struct ChildSpec {
   std::vector<std::string> arguments;  // after the program's own name
   // "NAME=value" entries; this process's environment when absent.
   std::optional<std::vector<std::string>> environment;
-  std::string folder;       // the working folder; this process's when empty
-  std::string stderr_path;  // created or emptied for the errors; inherited when empty
+  std::string folder;             // the working folder; this process's when empty
+  std::string stderr_path;        // created or emptied for the errors; inherited when empty
   bool errors_to_output = false;  // the errors go into the output pipe instead
 };
 

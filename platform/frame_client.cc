@@ -10,8 +10,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Reads exactly `size` bytes before `deadline`.
-FrameRead ReadExactly(ChildProcess& host, char* buffer, size_t size, Clock::time_point deadline,
-                      bool at_frame_start) {
+FrameRead ReadExactly(ChildProcess& host, char* buffer, size_t size, Clock::time_point deadline, bool at_frame_start) {
   size_t done = 0;
   while (done < size) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();

@@ -130,8 +130,8 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildSpec& spec) {
   if (spec.errors_to_output) {
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDERR_FILENO);
   } else if (!spec.stderr_path.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spec.stderr_path.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spec.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
   }
   // After the descriptors, so that a relative path above is this process's.
   int rc = 0;

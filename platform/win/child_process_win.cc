@@ -40,7 +40,10 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& entries) {
 class WinChildProcess : public ChildProcess {
  public:
   WinChildProcess(PROCESS_INFORMATION process, HANDLE input, HANDLE output)
-      : process_(process.hProcess), thread_(process.hThread), id_(process.dwProcessId), input_(input),
+      : process_(process.hProcess),
+        thread_(process.hThread),
+        id_(process.dwProcessId),
+        input_(input),
         output_(output) {}
   ~WinChildProcess() override {
     CloseInput();

@@ -71,7 +71,8 @@ TEST_F(DownloadTest, WithoutAnAgentTheConversationGoesOn) {
   HostTree tree;
   Host host(tree);
   host.ExpectNoReply(DownloadRequest("http://x/a.zip"));
-  EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"), R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");
+  EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"),
+            R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");
   EXPECT_EQ(host.Finish(), 1);
 }
 

@@ -8,11 +8,9 @@
 namespace zq {
 namespace {
 
-std::string Frame(const std::string& payload) { return EncodeFrame(payload); }
-
 TEST_F(FramingTest, ReplyLengthCountsUtf8Bytes) {
   Host host(tree_);
-  host.SendRaw(Frame(R"({"funcName":"GetPluginEnabled","t":"é€😀"})"));
+  host.SendRaw(EncodeFrame(R"({"funcName":"GetPluginEnabled","t":"é€😀"})"));
   const std::string raw = host.NextReply();
   EXPECT_EQ(raw, "{\"funcName\":\"GetPluginEnabled\",\"result\":[{\"retVal\":true}],\"t\":\"é€😀\"}");
   EXPECT_EQ(raw.size(), 74u) << "68 characters, 74 bytes";
@@ -22,7 +20,7 @@ TEST_F(FramingTest, ReplyLengthCountsUtf8Bytes) {
 TEST_F(FramingTest, BackToBackRequestsAreAnsweredInOrder) {
   Host host(tree_);
   std::string batch;
-  for (int i = 0; i < 50; ++i) batch += Frame(R"({"funcName":"GetPluginEnabled","n":)" + std::to_string(i) + "}");
+  for (int i = 0; i < 50; ++i) batch += EncodeFrame(R"({"funcName":"GetPluginEnabled","n":)" + std::to_string(i) + "}");
   host.SendRaw(batch);
   for (int i = 0; i < 50; ++i) {
     EXPECT_EQ(host.NextReply(),
@@ -37,8 +35,8 @@ TEST_F(FramingTest, ConversationEnds) {
     std::string input;
   } const cases[] = {
       {"input_closed_at_once", ""},
-      {"zero_length", EncodeUint32LE(0) + Frame(kProbe)},
-      {"chrome_quit_first", Frame(R"({"funcName":"ChromeQuit"})") + Frame(kProbe)},
+      {"zero_length", EncodeUint32LE(0) + EncodeFrame(kProbe)},
+      {"chrome_quit_first", EncodeFrame(R"({"funcName":"ChromeQuit"})") + EncodeFrame(kProbe)},
       {"input_ends_in_header", "\x10\x00"},
       {"input_ends_in_payload", EncodeUint32LE(100) + R"({"funcName":"GetPluginEnabled"})"},
   };
@@ -59,7 +57,7 @@ TEST_F(FramingTest, AZeroLengthFrameEndsTheConversation) {
 TEST_F(FramingTest, TopBitLengthReadsNoPayload) {
   Host host(tree_);
   // The length's four bytes are followed directly by the next frame.
-  host.SendRaw(EncodeUint32LE(0x80000000u) + Frame(kProbe) + EncodeUint32LE(0xFFFFFFFFu) + Frame(kProbe));
+  host.SendRaw(EncodeUint32LE(0x80000000u) + EncodeFrame(kProbe) + EncodeUint32LE(0xFFFFFFFFu) + EncodeFrame(kProbe));
   EXPECT_EQ(host.NextReply(), kProbeReply);
   EXPECT_EQ(host.NextReply(), kProbeReply);
   EXPECT_EQ(host.Finish(), 1);

@@ -58,7 +58,8 @@ class MonitorTest : public testing::Test {
 // one back; `watch` and `extensions` keep the size whatever their values.
 inline std::string FullConfig(char watch, const std::string& extensions) {
   return std::string("[Monitor]\nConfigWatch_Browser=") + watch +
-         "\nShortcutMonitor=0\nWatchTraditionLink=1\nFilterSitesForUI=" + kSingle + "\nExtendNames=" + extensions + "\n";
+         "\nShortcutMonitor=0\nWatchTraditionLink=1\nFilterSitesForUI=" + kSingle + "\nExtendNames=" + extensions +
+         "\n";
 }
 
 }  // namespace zq

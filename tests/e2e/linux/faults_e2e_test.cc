@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/frame_client.h"
 #include "tests/e2e/host_process.h"
 
 namespace zq {
@@ -154,10 +155,7 @@ TEST_F(FaultsTest, HostsKilledDuringWritesLeaveWholeFiles) {
   WriteFile(Path("config.ini"), "[Monitor]\nExtendNames=start\n[Other]\nKeep=1\n");
   const auto batch = [&](int round) {
     std::string frames;
-    const auto frame = [&](const std::string& payload) {
-      const uint32_t n = static_cast<uint32_t>(payload.size());
-      frames += std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + payload;
-    };
+    const auto frame = [&](const std::string& payload) { frames += EncodeFrame(payload); };
     for (int j = 0; j < kWrites; ++j) {
       const std::string id = std::to_string(round) + "-" + std::to_string(j);
       frame(Request("AddBlackListPage", Quoted("page" + id)));

@@ -21,8 +21,11 @@ HostTree::~HostTree() { RemoveTree(root_); }
 std::vector<std::string> HostTree::Environment(const std::vector<std::string>& extra) const {
   const char* path = getenv("PATH");
   std::vector<std::string> environment = {
-      "HOME=" + home(),       "XDG_DATA_HOME=" + data_home(), "TMPDIR=" + temp(),
-      "QUORREL_SYSROOT=" + sysroot(), std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
+      "HOME=" + home(),
+      "XDG_DATA_HOME=" + data_home(),
+      "TMPDIR=" + temp(),
+      "QUORREL_SYSROOT=" + sysroot(),
+      std::string("PATH=") + (path ? path : "/usr/bin:/bin"),
   };
   // Sanitizer settings of the test run reach the host too.
   for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {

@@ -1,8 +1,8 @@
 // The harness's tree on Windows: a temporary folder of the test's own, and
 // the user's real BHO folder, which the host finds through the known folder
 // and no environment can move.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "platform/win/win_text.h"
 #include "tests/e2e/host_process.h"
