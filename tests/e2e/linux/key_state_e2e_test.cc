@@ -30,7 +30,12 @@ class ServerKeymap {
     keycode_of_ = reinterpret_cast<unsigned char (*)(void*, unsigned long)>(dlsym(xlib_, "XKeysymToKeycode"));
     query_keymap_ = reinterpret_cast<int (*)(void*, char*)>(dlsym(xlib_, "XQueryKeymap"));
     close_display_ = reinterpret_cast<int (*)(void*)>(dlsym(xlib_, "XCloseDisplay"));
-    if (open_display && keycode_of_ && query_keymap_ && close_display_) server_ = open_display(display.c_str());
+    if (!open_display || !keycode_of_ || !query_keymap_ || !close_display_) return;
+    // Like xdotool's, a connection now and then fails: it is tried again.
+    for (int attempt = 0; attempt < 100 && server_ == nullptr; ++attempt) {
+      server_ = open_display(display.c_str());
+      if (server_ == nullptr) usleep(50000);
+    }
   }
   ~ServerKeymap() {
     if (server_ != nullptr) close_display_(server_);
