@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tests/e2e/host_process.h"
@@ -9,18 +10,19 @@
 namespace zq {
 namespace {
 
-// Everything the program writes until its output ends, without the CRs
-// that a Windows program's text output adds.
+// `text` without the CRs that a Windows program's text output adds.
+std::string WithoutCarriageReturns(std::string text) {
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  return text;
+}
+
+// Everything the program writes until its output ends.
 std::string ReadAll(ChildProcess& child) {
   std::string all;
   char buffer[256];
   size_t got = 0;
-  while (child.Read(buffer, sizeof buffer, got, 60000) == ChildProcess::ReadResult::kData) {
-    for (size_t i = 0; i < got; ++i) {
-      if (buffer[i] != '\r') all += buffer[i];
-    }
-  }
-  return all;
+  while (child.Read(buffer, sizeof buffer, got, 60000) == ChildProcess::ReadResult::kData) all.append(buffer, got);
+  return WithoutCarriageReturns(all);
 }
 
 class ChildProcessTest : public testing::Test {
@@ -61,7 +63,7 @@ TEST_F(ChildProcessTest, ErrorsGoToTheirFileOrIntoTheOutput) {
   child->CloseInput();
   EXPECT_EQ(ReadAll(*child).find("err"), std::string::npos);
   ASSERT_TRUE(child->Wait(60000));
-  EXPECT_EQ(ReadFile(to_file.stderr_path).value_or(""), "err\n");
+  EXPECT_EQ(WithoutCarriageReturns(ReadFile(to_file.stderr_path).value_or("")), "err\n");
 
   ChildSpec merged = Spec();
   merged.errors_to_output = true;
