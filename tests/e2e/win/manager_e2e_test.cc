@@ -17,8 +17,8 @@ namespace {
 // Only replies reach the browser's pipe: what a library loaded into the
 // host prints goes elsewhere, and the conversation goes on.
 TEST_F(QuorrelInfoTest, WhatTheAgentPrintsNeverReachesTheBrowser) {
-  RegisteredTestAgent agent({"QA_TEST_PEER_ID=0123456789ABCDEF", "QA_TEST_NOISE=1"});
-  Host host(tree_);
+  TestManager manager(tree_);
+  Host host(tree_, manager.RegisterAgent({"QA_TEST_PEER_ID=0123456789ABCDEF", "QA_TEST_NOISE=1"}));
   EXPECT_EQ(Info(host)["peerId"].asString(), "0123456789ABCDEF");
   EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"),
             R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");

@@ -6,13 +6,19 @@
 #include "tests/e2e/win/win_fixtures.h"
 
 namespace zq {
+namespace {
+
+// The class the agent is registered under, as the download manager does.
+constexpr wchar_t kClassId[] = L"{5A1B2C3D-0000-4000-8000-00000000AB01}";
+
+}  // namespace
 
 TestManager::TestManager(const HostTree& tree) : tree_(tree) {}
 
 TestManager::~TestManager() {
   DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorrel Network");
   DeleteRegistryTree(HKEY_CLASSES_ROOT, L"QuorrelAgent.Agent");
-  DeleteRegistryTree(HKEY_CLASSES_ROOT, std::wstring(L"CLSID\\") + RegisteredTestAgent::kClassId);
+  DeleteRegistryTree(HKEY_CLASSES_ROOT, std::wstring(L"CLSID\\") + kClassId);
 }
 
 void TestManager::SetVersion(const std::string& version) {
@@ -21,7 +27,7 @@ void TestManager::SetVersion(const std::string& version) {
 }
 
 std::vector<std::string> TestManager::RegisterAgent(std::vector<std::string> settings) {
-  const wchar_t* id = RegisteredTestAgent::kClassId;
+  const wchar_t* id = kClassId;
   EXPECT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, L"QuorrelAgent.Agent\\CLSID", nullptr, id));
   const std::wstring server = std::wstring(L"CLSID\\") + id + L"\\InprocServer32";
   EXPECT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, server, nullptr, WideFromUtf8(SystemPath(ZQ_TEST_AGENT_PATH))));

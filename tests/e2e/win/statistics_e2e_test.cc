@@ -8,6 +8,7 @@
 
 #include "platform/win/win_text.h"
 #include "tests/e2e/host_process.h"
+#include "tests/e2e/manager_fixture.h"
 #include "tests/e2e/win/win_fixtures.h"
 #include "tests/e2e/win/win_http_proxy.h"
 
@@ -46,16 +47,14 @@ TEST_F(StatisticsTest, SendsEachStatisticInPostingOrder) {
 }
 
 TEST_F(StatisticsTest, CarriesTheManagerVersionAndPeerId) {
-  const wchar_t key[] = L"SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd";
-  ASSERT_TRUE(SetRegistryString(HKEY_LOCAL_MACHINE, key, L"Version", L"6.0.1.22"));
-  RegisteredTestAgent agent({"QA_TEST_PEER_ID=0123456789ABCDEF"});
   HostTree tree;
-  Host host(tree);
+  TestManager manager(tree);
+  manager.SetVersion("6.0.1.22");
+  Host host(tree, manager.RegisterAgent({"QA_TEST_PEER_ID=0123456789ABCDEF"}));
   host.Send(Stat("4", R"("f.exe")"));
   EXPECT_EQ(Targets(proxy_.WaitForRequests(1, 30000)),
             std::vector<std::string>{kStatPrefix + "val1=4&val2=.exe&val3=6.0.1.22&val4=0123456789ABCDEF"});
   EXPECT_EQ(host.Finish(), 1);
-  DeleteRegistryTree(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Quorrel Network");
 }
 
 class StalledProxyTest : public StatisticsTest {

@@ -1,8 +1,7 @@
-// What the Windows end-to-end tests put around the host: environment
-// entries it inherits, registry values of the 32-bit view restored
-// afterwards, and the test agent registered under the agent's ProgID with
-// what it was asked read back. Every fixture undoes its change when it is
-// destroyed; none is safe to share between threads.
+// What the Windows end-to-end tests put around the host: registry values of
+// the 32-bit view, restored afterwards, and the folder of temporary files.
+// Every fixture undoes its change when it is destroyed; none is safe to
+// share between threads. The download manager is tests/e2e/manager_fixture.h.
 #ifndef ZQ_TESTS_E2E_WIN_WIN_FIXTURES_H_
 #define ZQ_TESTS_E2E_WIN_WIN_FIXTURES_H_
 
@@ -14,29 +13,8 @@
 #include <vector>
 
 #include "platform/win/win_text.h"
-#include "tests/e2e/host_process.h"
-#include "tests/e2e/request_texts.h"
 
 namespace zq {
-
-// An environment entry of this process, which the hosts it starts inherit;
-// the old value comes back at the end.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const std::wstring& name, const std::wstring& value) : name_(name) {
-    wchar_t old[4096];
-    const DWORD units = GetEnvironmentVariableW(name.c_str(), old, 4096);
-    if (units > 0 && units < 4096) old_ = std::wstring(old, units);
-    SetEnvironmentVariableW(name.c_str(), value.c_str());
-  }
-  ScopedEnvironment(const ScopedEnvironment&) = delete;
-  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-  ~ScopedEnvironment() { SetEnvironmentVariableW(name_.c_str(), old_ ? old_->c_str() : nullptr); }
-
- private:
-  std::wstring name_;
-  std::optional<std::wstring> old_;
-};
 
 // Registry keys in the 32-bit view, where the 32-bit host looks.
 inline bool SetRegistryValue(HKEY root, const std::wstring& key, const wchar_t* name, DWORD type, const void* data,
@@ -115,50 +93,6 @@ inline std::string TempFolder() {
   const DWORD units = GetTempPathW(MAX_PATH + 1, path);
   return Utf8FromWide(std::wstring(path, units));
 }
-
-// The test agent (tests/e2e/win/test_agent_com.cc) registered as the download
-// manager registers its agent, for the life of this object, with its
-// answers set by `settings` ("QA_TEST_...=value" entries). Hosts started
-// meanwhile inherit the settings and the log's name.
-class RegisteredTestAgent {
- public:
-  static constexpr wchar_t kClassId[] = L"{5A1B2C3D-0000-4000-8000-00000000AB01}";
-
-  explicit RegisteredTestAgent(const std::vector<std::string>& settings = {})
-      : log_(TempFolder() + "zq-agent-calls.jsonl"), log_entry_(L"QA_TEST_LOG", WideFromUtf8(log_)) {
-    DeleteFileW(WideFromUtf8(log_).c_str());
-    for (const char* name :
-         {"QA_TEST_PEER_ID", "QA_TEST_COMMIT", "QA_TEST_FAIL_INVOKE", "QA_TEST_MISSING_NAME", "QA_TEST_NOISE"}) {
-      SetEnvironmentVariableA(name, nullptr);
-    }
-    for (const std::string& entry : settings) {
-      const size_t equals = entry.find('=');
-      SetEnvironmentVariableW(WideFromUtf8(entry.substr(0, equals)).c_str(), WideFromUtf8(entry.substr(equals + 1)).c_str());
-    }
-    EXPECT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, L"QuorrelAgent.Agent\\CLSID", nullptr, kClassId));
-    const std::wstring server = std::wstring(L"CLSID\\") + kClassId + L"\\InprocServer32";
-    EXPECT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, server, nullptr, WideFromUtf8(SystemPath(ZQ_TEST_AGENT_PATH))));
-    EXPECT_TRUE(SetRegistryString(HKEY_CLASSES_ROOT, server, L"ThreadingModel", L"Apartment"));
-  }
-  RegisteredTestAgent(const RegisteredTestAgent&) = delete;
-  RegisteredTestAgent& operator=(const RegisteredTestAgent&) = delete;
-  ~RegisteredTestAgent() {
-    DeleteRegistryTree(HKEY_CLASSES_ROOT, L"QuorrelAgent.Agent");
-    DeleteRegistryTree(HKEY_CLASSES_ROOT, std::wstring(L"CLSID\\") + kClassId);
-    for (const char* name :
-         {"QA_TEST_PEER_ID", "QA_TEST_COMMIT", "QA_TEST_FAIL_INVOKE", "QA_TEST_MISSING_NAME", "QA_TEST_NOISE"}) {
-      SetEnvironmentVariableA(name, nullptr);
-    }
-    DeleteFileW(WideFromUtf8(log_).c_str());
-  }
-
-  // The calls the agent logged, in order (ParseAgentCalls).
-  Calls AgentCalls() const { return ParseAgentCalls(ReadFile(log_).value_or("")); }
-
- private:
-  std::string log_;
-  ScopedEnvironment log_entry_;
-};
 
 }  // namespace zq
 
