@@ -137,6 +137,17 @@ zq_layer(zq_host PUBLIC zq_peerid zq_policy zq_report ${ZQ_JSON_LIBRARY} PRIVATE
   host/request_text.cc
 )
 
+# A program started with its standard input and output as pipes, and the
+# browser's side of the frames over it: for the setup program's probe,
+# zq_client and the tests. Apart from the platform, so that a test links
+# no more than it drives.
+if(WIN32)
+  zq_layer(zq_child_process PUBLIC zq_base SOURCES platform/win/child_process_win.cc)
+else()
+  zq_layer(zq_child_process PUBLIC zq_base SOURCES platform/linux/child_process_linux.cc)
+endif()
+zq_layer(zq_frame_client PUBLIC zq_child_process zq_base SOURCES platform/frame_client.cc)
+
 # In-memory stand-ins for the platform, for unit tests only.
 zq_layer(zq_test_support PUBLIC zq_platform zq_base SOURCES
   platform/memory/memory_automation.cc
@@ -206,7 +217,7 @@ target_link_libraries(zq_unit_tests PRIVATE
 if(WIN32)
   zq_add_gtest(zq_unit_tests)
 else()
-  target_link_libraries(zq_unit_tests PRIVATE zq_test_http_proxy)
+  target_link_libraries(zq_unit_tests PRIVATE zq_http_proxy)
   # A unit test that hangs fails after a minute instead of stalling the run.
   zq_add_gtest(zq_unit_tests TIMEOUT 60)
 endif()

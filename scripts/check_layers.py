@@ -39,7 +39,7 @@ SYSTEMS = ("linux", "win")
 # interface and where its reports go, and the download agent's C interface.
 PUBLISHED = {"bug_handler/bug_handler_abi.h", "bug_handler/report_location.h", "platform/automation_abi.h"}
 # Not checked: the tests run the programs and may use anything.
-UNCHECKED = ("tests/", "tools/")
+UNCHECKED = ("tests/",)
 # Unit tests may use the in-memory platform, the tests' helpers, and the
 # layers above the one they test, to check it on the real system.
 TEST_EXTRA = {"platform/memory", "setup/memory", "tests"} | HOST_LAYERS

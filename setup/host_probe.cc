@@ -4,8 +4,35 @@
 
 #include <memory>
 
+#include "platform/child_process.h"
+#include "platform/frame_client.h"
+
 namespace zq {
 namespace {
+
+HostReply ReplyOf(FrameRead read) {
+  switch (read) {
+    case FrameRead::kFrame:
+      return HostReply::kFrame;
+    case FrameRead::kEnd:
+      return HostReply::kEnd;
+    case FrameRead::kTimeout:
+      return HostReply::kTimeout;
+    case FrameRead::kCutShort:
+      return HostReply::kCutShort;
+    case FrameRead::kTooLarge:
+      return HostReply::kTooLarge;
+  }
+  return HostReply::kEnd;
+}
+
+// How the host ended, waiting `wait_ms` for it; stopped if it has not.
+std::string EndHost(ChildProcess& host, int wait_ms) {
+  if (const std::optional<ChildExit> exit = host.Wait(wait_ms)) return DescribeExit(*exit);
+  host.Kill();
+  host.Wait(ChildProcess::kEndWaitMs);
+  return "it did not exit and was stopped";
+}
 
 std::string VersionIn(const std::string& payload) {
   Json::CharReaderBuilder builder;
@@ -21,6 +48,18 @@ std::string VersionIn(const std::string& payload) {
 }
 
 }  // namespace
+
+HostAnswer PipeHostProbe::Ask(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms) {
+  const std::unique_ptr<ChildProcess> child = ChildProcess::Start({host, arguments, std::nullopt, "", kNullDevice});
+  if (!child) return DescribeReply(HostReply::kNotStarted, "", "", timeout_ms);
+  std::string payload;
+  FrameRead read = FrameRead::kEnd;
+  if (WriteFrame(*child, kInfoRequest)) read = ReadFrame(*child, payload, timeout_ms);
+  child->CloseInput();
+  const HostReply reply = ReplyOf(read);
+  const std::string exit_text = EndHost(*child, WaitsForExit(reply) ? kExitWaitMs : 0);
+  return DescribeReply(reply, payload, exit_text, timeout_ms);
+}
 
 HostAnswer DescribeReply(HostReply reply, const std::string& payload, const std::string& exit_text, int timeout_ms) {
   HostAnswer answer;

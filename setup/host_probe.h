@@ -1,7 +1,6 @@
 // Starts a host as a browser would and asks it "GetQuorrelInfo". Blocks for
 // at most the time given plus a short wait for the host to exit; the host
-// is killed if it is still running then. HostProbe is implemented per system
-// (setup/linux, setup/win); what the answer means is shared.
+// is killed if it is still running then.
 #ifndef ZQ_SETUP_HOST_PROBE_H_
 #define ZQ_SETUP_HOST_PROBE_H_
 
@@ -22,6 +21,12 @@ class HostProbe {
   // Runs `host` with `arguments` in this process's environment, its errors
   // thrown away.
   virtual HostAnswer Ask(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms) = 0;
+};
+
+// The probe over real pipes (platform/child_process.h).
+class PipeHostProbe : public HostProbe {
+ public:
+  HostAnswer Ask(const std::string& host, const std::vector<std::string>& arguments, int timeout_ms) override;
 };
 
 // The request every probe sends.

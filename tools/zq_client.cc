@@ -5,23 +5,27 @@
 //
 //   zq_client [--host PATH]      (default: zq_ext_chrome beside zq_client)
 
-#include <unistd.h>
-
 #include <cstring>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
-#include "tools/frame_pipe.h"
+#include "platform/child_process.h"
+#include "platform/frame_client.h"
+#include "platform/platform.h"
 
 namespace {
 
+// The host beside this program, with this program's extension (".exe").
 std::string DefaultHostPath() {
-  char self[4096];
-  const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return "zq_ext_chrome";
-  std::string path(self, static_cast<size_t>(n));
-  return path.substr(0, path.rfind('/') + 1) + "zq_ext_chrome";
+  const std::unique_ptr<zq::SystemPlatform> system = zq::MakeSystemPlatform();
+  const std::string self = system->platform().processes.ExecutablePath().value_or("");
+  const size_t name = self.find_last_of("/\\") + 1;
+  const size_t extension = self.rfind('.');
+  return self.substr(0, name) + "zq_ext_chrome" +
+         (extension != std::string::npos && extension > name ? self.substr(extension) : "");
 }
 
 }  // namespace
@@ -36,25 +40,29 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  auto pipe = zq::HostPipe::Start(host, {});
+  zq::ChildSpec spec;
+  spec.program = host;
+  const std::unique_ptr<zq::ChildProcess> pipe = zq::ChildProcess::Start(spec);
   if (!pipe) {
     std::cerr << "zq_client: cannot start " << host << "\n";
     return 1;
   }
   std::thread printer([&] {
     std::string reply;
-    while (pipe->ReadFrame(reply, 24 * 3600 * 1000) == zq::HostPipe::ReadResult::kFrame) {
+    while (zq::ReadFrame(*pipe, reply, 24 * 3600 * 1000) == zq::FrameRead::kFrame) {
       std::cout << reply << std::endl;
     }
   });
   std::string line;
   while (std::getline(std::cin, line)) {
     if (line.empty()) continue;
-    if (!pipe->WriteFrame(line)) break;
+    if (!zq::WriteFrame(*pipe, line)) break;
   }
   pipe->CloseInput();
   printer.join();
-  const int status = pipe->Wait(60 * 1000);
-  std::cerr << "zq_client: host exited with status " << status << "\n";
+  // -1: the host did not exit in time and was stopped.
+  const std::optional<zq::ChildExit> exit = pipe->Wait(60 * 1000);
+  if (!exit) pipe->Kill();
+  std::cerr << "zq_client: host exited with status " << (exit ? exit->Combined() : -1) << "\n";
   return 0;
 }

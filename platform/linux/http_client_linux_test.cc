@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/e2e/http_proxy.h"
+#include "tests/e2e/linux/http_proxy.h"
 
 namespace zq {
 namespace {

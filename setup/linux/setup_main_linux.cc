@@ -11,7 +11,6 @@
 
 #include "platform/platform.h"
 #include "setup/linux/check_shared_linux.h"
-#include "setup/linux/host_probe_linux.h"
 #include "setup/linux/linux_host_registrations.h"
 #include "setup/setup_main.h"
 

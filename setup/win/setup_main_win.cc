@@ -11,7 +11,6 @@
 #include "platform/platform.h"
 #include "platform/win/win_text.h"
 #include "setup/setup_main.h"
-#include "setup/win/host_probe_win.h"
 #include "setup/win/win_host_registrations.h"
 
 namespace zq {

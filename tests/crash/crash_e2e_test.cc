@@ -17,7 +17,7 @@
 
 #include "bug_handler/bug_handler_abi.h"
 #include "bug_handler/report_name.h"
-#include "tests/crash/child_process.h"
+#include "tests/e2e/program_run.h"
 #include "tests/crash/crash_reports.h"
 #include "tests/crash/crash_victim.h"
 #include "tests/e2e/host_process.h"
@@ -31,7 +31,7 @@ constexpr uid_t kOtherUser = 65534;
 
 
 struct VictimRun {
-  int status = 0;
+  ChildExit status;
   std::string output;
   std::string errors;
 };
@@ -46,13 +46,13 @@ VictimRun RunVictim(const HostTree& tree, const std::string& mode, int signal = 
   getrlimit(RLIMIT_CORE, &core);
   core.rlim_cur = 0;
   setrlimit(RLIMIT_CORE, &core);
-  ChildProcess victim(ZQ_CRASH_VICTIM_PATH, {mode}, tree.Environment(extra_environment), stderr_path);
+  Program victim(ZQ_CRASH_VICTIM_PATH, {mode}, tree.Environment(extra_environment), stderr_path);
   EXPECT_TRUE(victim.started());
   VictimRun run;
   if (signal != 0) {
     run.output = victim.ReadLine();
     EXPECT_EQ(run.output, kVictimReady);
-    kill(victim.pid(), signal);
+    kill(static_cast<pid_t>(victim.pid()), signal);
   }
   run.output += victim.ReadAll();
   run.status = victim.Wait();
@@ -60,7 +60,9 @@ VictimRun RunVictim(const HostTree& tree, const std::string& mode, int signal = 
   return run;
 }
 
-bool DiedBy(int status, int signal) { return WIFSIGNALED(status) && WTERMSIG(status) == signal; }
+bool DiedBy(const ChildExit& status, int signal) { return status.signal == signal; }
+
+bool ExitedWithZero(const ChildExit& status) { return status.signal == 0 && status.code == 0; }
 
 // Every file below `folder` with its content, links as "-> target".
 std::map<std::string, std::string> Snapshot(const std::string& folder) {
@@ -114,7 +116,7 @@ TEST(CrashTest, WritesOneReportAndDiesByTheSignal) {
     const time_t started = time(nullptr);
     const VictimRun run = RunVictim(tree, c.mode, c.sent);
     const time_t ended = time(nullptr);
-    EXPECT_TRUE(DiedBy(run.status, c.signal)) << "status " << run.status;
+    EXPECT_TRUE(DiedBy(run.status, c.signal)) << "status " << run.status.Combined();
 
     const std::vector<std::string> reports = ReportNames(ReportFolder(tree));
     ASSERT_EQ(Names(ReportFolder(tree)), reports) << "nothing but reports";
@@ -182,7 +184,7 @@ TEST(CrashTest, KeepsTheNewestReportsAndTouchesNothingElse) {
 
     const VictimRun run = RunVictim(tree, c.mode);
     const bool crash = std::string(c.mode) == "segv";
-    EXPECT_TRUE(crash ? DiedBy(run.status, SIGSEGV) : WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0);
+    EXPECT_TRUE(crash ? DiedBy(run.status, SIGSEGV) : ExitedWithZero(run.status));
     const std::vector<std::string> names = Names(folder);
     std::vector<std::string> ours;
     for (const std::string& name : names) {
@@ -237,13 +239,13 @@ TEST(CrashTest, WithoutItsFolderTheVictimRunsAsWithoutTheLibrary) {
     const std::map<std::string, std::string> before = Snapshot(tree.root());
 
     VictimRun run = RunVictim(tree, "run");
-    EXPECT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << "status " << run.status;
+    EXPECT_TRUE(ExitedWithZero(run.status)) << "status " << run.status.Combined();
     EXPECT_EQ(run.output, std::string(kVictimReady) + "\n");
 
     run = RunVictim(tree, "segv");
 #ifndef ZQ_SANITIZED
     // (AddressSanitizer's own handler reports the fault in sanitizer builds.)
-    EXPECT_TRUE(DiedBy(run.status, SIGSEGV)) << "status " << run.status;
+    EXPECT_TRUE(DiedBy(run.status, SIGSEGV)) << "status " << run.status.Combined();
 #endif
     EXPECT_EQ(run.errors.find("crashed by"), std::string::npos) << run.errors;
     std::map<std::string, std::string> after = Snapshot(tree.root());
@@ -261,7 +263,7 @@ TEST(CrashTest, WithoutItsFolderTheVictimRunsAsWithoutTheLibrary) {
 TEST(CrashTest, AddressSanitizerKeepingSigsegvLeavesTheAbortToUs) {
   HostTree tree;
   const VictimRun run = RunVictim(tree, "segv", 0, {"ASAN_OPTIONS=handle_segv=2:abort_on_error=1"});
-  EXPECT_TRUE(DiedBy(run.status, SIGABRT)) << "status " << run.status;
+  EXPECT_TRUE(DiedBy(run.status, SIGABRT)) << "status " << run.status.Combined();
   EXPECT_NE(run.errors.find("AddressSanitizer: SEGV"), std::string::npos) << run.errors;
   const std::vector<std::string> reports = ReportNames(ReportFolder(tree));
   ASSERT_EQ(reports.size(), 1u);

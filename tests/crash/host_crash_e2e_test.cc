@@ -106,9 +106,9 @@ TEST(HostCrashTest, ReportsTheCrashAndDiesByItsSignal) {
       WriteFile(tree.temp() + "/crash-now.part", c.trigger);
       fs::rename(tree.temp() + "/crash-now.part", tree.temp() + "/crash-now");
     } else {
-      kill(host.pipe().pid(), c.signal);
+      kill(static_cast<pid_t>(host.pid()), c.signal);
     }
-    EXPECT_EQ(host.pipe().Wait(Host::kReplyTimeoutMs), 128 + c.signal) << "dies by the signal";
+    EXPECT_EQ(host.Wait(Host::kReplyTimeoutMs), 128 + c.signal) << "dies by the signal";
 
     const std::vector<std::string> reports = ReportNames(ReportFolder(tree));
     ASSERT_EQ(reports.size(), 1u);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/crash/child_process.h"
+#include "tests/e2e/program_run.h"
 #include "tests/e2e/host_process.h"
 
 namespace zq {

@@ -1,6 +1,7 @@
 // Requests the dispatcher refuses or reshapes, on the real executable.
 #include <string>
 
+#include "platform/frame_client.h"
 #include "tests/e2e/host_process.h"
 
 namespace zq {
@@ -50,6 +51,8 @@ TEST_F(DispatchTest, RepliesCarryTheRequest) {
        R"({"funcName":"AddBlackListWebsite","paramters":null,"result":[{"retVal":true}]})"},
       {"extra_paramters_ignored", R"({"funcName":"AddBlackListWebsite","paramters":["a",{"x":1}]})",
        R"({"funcName":"AddBlackListWebsite","paramters":["a",{"x":1}],"result":[{"retVal":true}]})"},
+      {"line_break_refused", R"({"funcName":"AddBlackListWebsite","paramters":["b.com\r\nc.com"]})",
+       R"({"funcName":"AddBlackListWebsite","paramters":["b.com\r\nc.com"],"result":[{"retVal":false}]})"},
   };
   for (const auto& c : cases) EXPECT_EQ(host.Ask(c.request), c.reply) << c.name;
   EXPECT_EQ(host.Finish(), 1);
@@ -73,14 +76,14 @@ TEST_F(DispatchTest, ReplyTooLargeForTheBrowserBecomesAFailure) {
 TEST_F(DispatchTest, AReplyOfExactlyOneMebibyteGoesOutWhole) {
   const std::string prefix = R"({"funcName":"GetBlackListPages","result":[{"retVal":true},{"blackList":[")";
   const std::string suffix = R"("]}]})";
-  const size_t fits = 1048576 - prefix.size() - suffix.size();
+  const size_t fits = kBrowserFrameLimit - prefix.size() - suffix.size();
   for (const size_t length : {fits, fits + 1}) {
     const std::string entry(length, 'x');
     WriteFile(tree_.bho() + "/BlackListPages", entry + "\n");
     Host host(tree_);
     const std::string reply = host.Ask(R"({"funcName":"GetBlackListPages"})");
     if (length == fits) {
-      EXPECT_EQ(reply.size(), 1048576u);
+      EXPECT_EQ(reply.size(), size_t{kBrowserFrameLimit});
       EXPECT_EQ(reply, prefix + entry + suffix);
     } else {
       EXPECT_EQ(reply, R"({"funcName":"GetBlackListPages","result":[{"retVal":false}]})");

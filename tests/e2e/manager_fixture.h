@@ -1,7 +1,13 @@
-// A download manager in a tree: its version in the registry, and the test
-// agent library registered, with what the agent was asked read back.
+// A download manager as the host finds it: its version, and the test agent
+// registered under the agent's ProgID, with what the agent was asked read
+// back. On Linux these are files of the tree (tests/e2e/linux/); on Windows
+// keys of the machine's registry (tests/e2e/win/), removed when the object
+// goes, so that managers must not overlap in time there. Also the fixture
+// of the "GetQuorrelInfo" tests, which both systems share.
 #ifndef ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
 #define ZQ_TESTS_E2E_MANAGER_FIXTURE_H_
+
+#include <json/json.h>
 
 #include <string>
 #include <vector>
@@ -11,31 +17,39 @@
 
 namespace zq {
 
-inline void SetManagerVersion(const HostTree& tree, const std::string& version) {
-  const std::string folder = tree.sysroot() + "/etc/quorrel/registry";
-  MakeFolders(folder);
-  WriteFile(folder + "/HKLM.ini",
-            "[SOFTWARE\\Quorrel Network\\QuorrelOem\\quorrel_backwnd]\nVersion=" + version + "\n");
-}
+class TestManager {
+ public:
+  explicit TestManager(const HostTree& tree);
+  ~TestManager();
+  TestManager(const TestManager&) = delete;
+  TestManager& operator=(const TestManager&) = delete;
 
-inline std::string AgentLogPath(const HostTree& tree) { return tree.root() + "/agent-calls.jsonl"; }
+  void SetVersion(const std::string& version);
+  // Registers the agent and returns the environment entries that make it
+  // log its calls; `settings` are further QA_TEST_* entries it obeys.
+  std::vector<std::string> RegisterAgent(std::vector<std::string> settings = {});
+  // The calls the agent logged, in order (ParseAgentCalls).
+  Calls AgentCalls() const;
 
-// Registers the agent under the ProgID and returns the environment that
-// makes it log its calls; `settings` are further QA_TEST_* entries.
-inline std::vector<std::string> RegisterTestAgent(const HostTree& tree, std::vector<std::string> settings = {}) {
-  const std::string folder = tree.sysroot() + "/etc/quorrel/registry";
-  MakeFolders(folder);
-  WriteFile(folder + "/HKCR.ini",
-            "[QuorrelAgent.Agent\\CLSID]\n@={5A1B2C3D-0000-4000-8000-00000000AB01}\n"
-            "[CLSID\\{5A1B2C3D-0000-4000-8000-00000000AB01}\\InprocServer32]\n@=" ZQ_TEST_AGENT_PATH "\n");
-  settings.push_back("QA_TEST_LOG=" + AgentLogPath(tree));
-  return settings;
-}
+ private:
+  std::string LogPath() const { return tree_.root() + "/agent-calls.jsonl"; }
 
-// The calls the agent logged, in order (ParseAgentCalls).
-inline std::vector<std::string> AgentCalls(const HostTree& tree) {
-  return ParseAgentCalls(ReadFile(AgentLogPath(tree)).value_or(""));
-}
+  const HostTree& tree_;
+};
+
+class QuorrelInfoTest : public testing::Test {
+ protected:
+  // The result object of a "GetQuorrelInfo" reply; null when the reply is
+  // not one.
+  static Json::Value Info(Host& host) {
+    const std::string reply = host.Ask(R"({"funcName":"GetQuorrelInfo"})");
+    const Json::Value result = SingleResult(reply);
+    if (result.isNull()) ADD_FAILURE() << "reply: " << reply.substr(0, 300);
+    return result;
+  }
+
+  HostTree tree_;
+};
 
 }  // namespace zq
 

@@ -1,10 +1,5 @@
-// "GetQuorrelInfo" on the real executable: its own version note, the
-// running kernel, the registry fixture and the processes that started it.
-#include <json/json.h>
-#include <stdio.h>
-#include <sys/utsname.h>
-
-#include <filesystem>
+// "GetQuorrelInfo" with the download manager's agent, on the real
+// executable.
 #include <string>
 
 #include "tests/e2e/manager_fixture.h"
@@ -12,95 +7,18 @@
 namespace zq {
 namespace {
 
-constexpr char kRequest[] = R"({"funcName":"GetQuorrelInfo"})";
-
-// major.minor.build of the running kernel, read independently of the host.
-std::string KernelVersion() {
-  utsname names;
-  if (uname(&names) != 0) return "(uname failed)";
-  unsigned numbers[3] = {0, 0, 0};
-  sscanf(names.release, "%u.%u.%u", &numbers[0], &numbers[1], &numbers[2]);
-  return std::to_string(numbers[0]) + "." + std::to_string(numbers[1]) + "." + std::to_string(numbers[2]);
-}
-
-// The image name the host sees for this test program.
-std::string OwnImageName() { return std::filesystem::read_symlink("/proc/self/exe").filename().string(); }
-
-class QuorrelInfoTest : public testing::Test {
- protected:
-  // The result object of the reply; null when the reply is not one.
-  static Json::Value Info(Host& host) {
-    const std::string reply = host.Ask(kRequest);
-    const Json::Value result = SingleResult(reply);
-    if (result.isNull()) ADD_FAILURE() << "reply: " << reply.substr(0, 300);
-    return result;
-  }
-
-  HostTree tree_;
-};
-
-TEST_F(QuorrelInfoTest, WithoutTheManagerReportsTheMachineAndTheHost) {
-  Host host(tree_);
-  EXPECT_EQ(host.Ask(kRequest), R"({"funcName":"GetQuorrelInfo","result":[{"nativeVersion":"1.0.0.7","osVersion":")" +
-                                    KernelVersion() + R"(","parentProcess":")" + OwnImageName() +
-                                    R"(","peerId":"","quorrelVersion":"","retVal":true}]})");
-  EXPECT_EQ(host.Finish(), 1);
-}
-
-TEST_F(QuorrelInfoTest, ManagerVersionUpTo255Characters) {
-  Host host(tree_);
-  struct {
-    const char* name;
-    std::string version;
-    std::string reported;
-  } const cases[] = {
-      {"a version", "7.2.1.1502", "7.2.1.1502"},
-      {"255 characters", std::string(255, '9'), std::string(255, '9')},
-      {"256 characters", std::string(256, '9'), ""},
-      {"empty", "", ""},
-  };
-  // The key is read afresh by every request.
-  for (const auto& c : cases) {
-    SetManagerVersion(tree_, c.version);
-    const Json::Value info = Info(host);
-    EXPECT_EQ(info["quorrelVersion"].asString(), c.reported) << c.name;
-    EXPECT_EQ(info["retVal"], Json::Value(true)) << c.name;
-  }
-  EXPECT_EQ(host.Finish(), 1);
-}
-
 TEST_F(QuorrelInfoTest, PeerIdComesFromTheAgent) {
   for (const PeerIdCase& c : PeerIdCases()) {
     HostTree tree;
-    SetManagerVersion(tree, "6.0");
-    Host host(tree, RegisterTestAgent(tree, c.settings));
+    TestManager manager(tree);
+    manager.SetVersion("6.0");
+    Host host(tree, manager.RegisterAgent(c.settings));
     const Json::Value info = Info(host);
     EXPECT_EQ(info["peerId"].asString(), c.peer_id) << c.name;
     EXPECT_EQ(info["quorrelVersion"].asString(), "6.0") << c.name;
     EXPECT_EQ(info["retVal"], Json::Value(true)) << c.name;
     EXPECT_EQ(host.Finish(), 1);
-    EXPECT_EQ(AgentCalls(tree), c.calls) << c.name << ": one connection per request, released";
-  }
-}
-
-TEST_F(QuorrelInfoTest, ParentProcessSkipsShells) {
-  const std::string host_path = "ZQ_HOST=" ZQ_HOST_PATH;
-  struct {
-    const char* name;
-    std::string program;
-    std::vector<std::string> arguments;
-    std::string parent;
-  } const cases[] = {
-      // "; true" keeps each shell waiting as the parent instead of replacing
-      // itself with the host.
-      {"through sh", "/bin/sh", {"-c", "\"$ZQ_HOST\"; true"}, OwnImageName()},
-      {"through two shells", "/bin/sh", {"-c", "/bin/sh -c '\"$ZQ_HOST\"; true'; true"}, OwnImageName()},
-      {"through a program that is no shell", "/bin/sh", {"-c", "timeout 600 \"$ZQ_HOST\"; true"}, "timeout"},
-  };
-  for (const auto& c : cases) {
-    Host host(tree_, c.program, c.arguments, {host_path});
-    EXPECT_EQ(Info(host)["parentProcess"].asString(), c.parent) << c.name;
-    EXPECT_EQ(host.Finish(), 0) << c.name << ": the shell's own status";
+    EXPECT_EQ(manager.AgentCalls(), c.calls) << c.name << ": one connection per request, released";
   }
 }
 

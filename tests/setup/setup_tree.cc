@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/crash/child_process.h"
+#include "tests/e2e/program_run.h"
 
 namespace zq {
 

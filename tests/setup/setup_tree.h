@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/crash/child_process.h"
+#include "tests/e2e/program_run.h"
 #include "tests/e2e/host_process.h"
 #include "tests/setup/manifest_json.h"
 
