@@ -1,8 +1,9 @@
 // A stand-in for the crash reporter library, loaded by a host that finds it
 // in its own folder: appends each call with its arguments as one line to
 // $TMPDIR/bug-handler-calls.txt and answers every call with a failure,
-// which the host must not mind. Built without ZQ_RECORD_ALL_ENTRIES it
-// lacks ZQ_SetReportShowMode, as a broken or older library would.
+// which the host must not mind. These are three of the four entries; a
+// library without recording_show_mode.cc lacks ZQ_SetReportShowMode, as a
+// broken or older library would.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "bug_handler/bug_handler_abi.h"
+#include "tests/crash/recording_bug_handler.h"
 
 namespace {
 
@@ -26,7 +28,9 @@ std::string Utf8(const zq_char16* text) {
   return out;
 }
 
-int Record(const std::string& call) {
+}  // namespace
+
+int RecordCall(const std::string& call) {
   const char* temp = std::getenv("TMPDIR");
   const std::string path = std::string(temp ? temp : "/tmp") + "/bug-handler-calls.txt";
   const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
@@ -39,29 +43,21 @@ int Record(const std::string& call) {
   return ZQ_BUG_HANDLER_BAD_ARGUMENT;
 }
 
-}  // namespace
-
 extern "C" {
 
 __attribute__((visibility("default"))) int ZQ_SetBugReportRootDir(const zq_char16* path) {
-  return Record("SetBugReportRootDir(\"" + Utf8(path) + "\")");
+  return RecordCall("SetBugReportRootDir(\"" + Utf8(path) + "\")");
 }
 
 __attribute__((visibility("default"))) int ZQ_SetPeerID(const char* peer_id) {
-  return Record("SetPeerID(\"" + std::string(peer_id ? peer_id : "(null)") + "\")");
+  return RecordCall("SetPeerID(\"" + std::string(peer_id ? peer_id : "(null)") + "\")");
 }
 
 __attribute__((visibility("default"))) int ZQ_InitBugHandler(const zq_char16* description, int reserved1,
                                                              int reserved2, const zq_char16* app_name,
                                                              const zq_char16* version) {
-  return Record("InitBugHandler(\"" + Utf8(description) + "\", " + std::to_string(reserved1) + ", " +
+  return RecordCall("InitBugHandler(\"" + Utf8(description) + "\", " + std::to_string(reserved1) + ", " +
                 std::to_string(reserved2) + ", \"" + Utf8(app_name) + "\", \"" + Utf8(version) + "\")");
 }
-
-#ifdef ZQ_RECORD_ALL_ENTRIES
-__attribute__((visibility("default"))) int ZQ_SetReportShowMode(int mode) {
-  return Record("SetReportShowMode(" + std::to_string(mode) + ")");
-}
-#endif
 
 }  // extern "C"
