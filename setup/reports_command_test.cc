@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/memory/memory_platform.h"
+#include "platform/test_folder_listing.h"
 #include "setup/memory/memory_host_registrations.h"
 
 namespace zq {
@@ -18,11 +19,6 @@ constexpr char kFolder[] = "/tmp/Quorrel Network/zq_ext_chrome";
 constexpr char kNewest[] = "zq_ext_chrome-20270101-000000-7.txt";
 constexpr char kMiddle[] = "zq_ext_chrome-20261213-031700-42-1.txt";
 constexpr char kOldest[] = "zq_ext_chrome-20261213-031659-4242.txt";
-
-class NoProbe : public HostProbe {
- public:
-  HostAnswer Ask(const std::string&, const std::vector<std::string>&, int) override { return {false, "no host"}; }
-};
 
 void AddFolders(MemoryPlatform& memory) {
   for (const char* folder : {"/tmp", "/tmp/Quorrel Network", kFolder}) memory.files.AddFolder(folder);
@@ -100,7 +96,7 @@ TEST(ReportsCommandTest, ListsAndShowsTheHostsTextReports) {
   for (const auto& c : cases) {
     MemoryPlatform memory;
     MemoryHostRegistrations registrations(memory.files, memory.folder_maker);
-    NoProbe probe;
+    PipeHostProbe probe;  // never asked
     SetupSystem system{memory.platform, registrations, probe, false, {}};
     c.prepare(memory);
     testing::internal::CaptureStdout();
@@ -122,25 +118,19 @@ TEST(MemoryFilesTest, ListFolderGivesWhatIsDirectlyInside) {
   files.contents()["/a/deeper/file"] = "x";
   files.contents()["/ab"] = "not inside /a";
   files.unreadable.insert("/locked");
-  struct {
-    const char* name;
-    std::string path;
-    bool ok;
-    std::vector<FolderEntry> entries;
-  } const cases[] = {
-      {"folder", "/a", true,
-       {{"deeper", EntryKind::kFolder, 0}, {"empty", EntryKind::kFolder, 0}, {"file", EntryKind::kFile, 5}}},
-      {"implied_folder", "/a/deeper", true, {{"file", EntryKind::kFile, 1}}},
-      {"empty_folder", "/a/empty", true, {}},
-      {"nothing_there", "/none", true, {}},
-      {"a_file", "/a/file", false, {}},
-      {"unreadable", "/locked", false, {}},
-  };
-  for (const auto& c : cases) {
-    std::vector<FolderEntry> entries = {{"stale", EntryKind::kFile, 1}};
-    EXPECT_EQ(files.ListFolder(c.path, entries).ok(), c.ok) << c.name;
-    EXPECT_EQ(entries, c.entries) << c.name;
-  }
+  ExpectListings(files, {
+                            {"folder",
+                             "/a",
+                             true,
+                             {{"deeper", EntryKind::kFolder, 0},
+                              {"empty", EntryKind::kFolder, 0},
+                              {"file", EntryKind::kFile, 5}}},
+                            {"implied_folder", "/a/deeper", true, {{"file", EntryKind::kFile, 1}}},
+                            {"empty_folder", "/a/empty", true, {}},
+                            {"nothing_there", "/none", true, {}},
+                            {"a_file", "/a/file", false, {}},
+                            {"unreadable", "/locked", false, {}},
+                        });
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -18,6 +17,7 @@
 
 #include "platform/linux/test_folder.h"
 #include "platform/linux/unique_fd.h"
+#include "platform/test_folder_listing.h"
 
 namespace zq {
 namespace {
@@ -252,12 +252,6 @@ TEST_F(LinuxFilesTest, KindJudgesALinkByItselfAndRemoveTakesOnlyTheLink) {
 namespace zq {
 namespace {
 
-std::vector<FolderEntry> Sorted(std::vector<FolderEntry> entries) {
-  std::sort(entries.begin(), entries.end(),
-            [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-  return entries;
-}
-
 TEST_F(LinuxFilesTest, ListFolderJudgesEachEntryByItself) {
   LinuxFiles files;
   Write("file", "12345");
@@ -268,38 +262,23 @@ TEST_F(LinuxFilesTest, ListFolderJudgesEachEntryByItself) {
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
   std::filesystem::create_directory(Path("locked"));
   chmod(Path("locked").c_str(), 0);
-  const bool root = geteuid() == 0;
-  struct {
-    const char* name;
-    std::string path;
-    bool ok;
-    std::vector<FolderEntry> entries;
-  } const cases[] = {
-      {"folder",
-       folder_.path(),
-       true,
-       {{"fifo", EntryKind::kOther, 0},
-        {"file", EntryKind::kFile, 5},
-        {"folder", EntryKind::kFolder, 0},
-        {"folder_link", EntryKind::kLink, 0},
-        {"link", EntryKind::kLink, 0},
-        {"locked", EntryKind::kFolder, 0}}},
-      {"through_a_link", Path("folder_link"), true, {{"inside", EntryKind::kFile, 32}}},
-      {"nothing_there", Path("none"), true, {}},
-      {"below_nothing", Path("none/deeper"), true, {}},
-      {"a_file", Path("file"), false, {}},
-      // Root reads every folder.
-      {"unreadable", Path("locked"), root, {}},
-  };
-  for (const auto& c : cases) {
-    std::vector<FolderEntry> entries = {{"stale", EntryKind::kFile, 1}};
-    const Status status = files.ListFolder(c.path, entries);
-    EXPECT_EQ(status.ok(), c.ok) << c.name << ": " << status.message();
-    if (!status.ok()) {
-      EXPECT_NE(status.message().find(c.path), std::string::npos) << c.name << ": " << status.message();
-    }
-    EXPECT_EQ(Sorted(entries), c.entries) << c.name;
-  }
+  ExpectListings(files, {
+                            {"folder",
+                             folder_.path(),
+                             true,
+                             {{"fifo", EntryKind::kOther, 0},
+                              {"file", EntryKind::kFile, 5},
+                              {"folder", EntryKind::kFolder, 0},
+                              {"folder_link", EntryKind::kLink, 0},
+                              {"link", EntryKind::kLink, 0},
+                              {"locked", EntryKind::kFolder, 0}}},
+                            {"through_a_link", Path("folder_link"), true, {{"inside", EntryKind::kFile, 32}}},
+                            {"nothing_there", Path("none"), true, {}},
+                            {"below_nothing", Path("none/deeper"), true, {}},
+                            {"a_file", Path("file"), false, {}},
+                            // Root reads every folder.
+                            {"unreadable", Path("locked"), geteuid() == 0, {}},
+                        });
   chmod(Path("locked").c_str(), 0700);
 }
 

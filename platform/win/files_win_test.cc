@@ -5,11 +5,11 @@
 #undef WriteProfileString
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <thread>
 
 #include "platform/profile_files.h"
+#include "platform/test_folder_listing.h"
 #include "platform/win/profile_encoding.h"
 #include "platform/win/win_text.h"
 
@@ -164,30 +164,19 @@ TEST(WinFilesTest, ListFolderGivesNamesKindsAndSizes) {
   ASSERT_TRUE(write("\xC3\xA9t\xC3\xA9.dmp", "").ok());
   CreateDirectoryW(WinWide(Utf8ToWide(folder.File("folder"))).c_str(), nullptr);
   ASSERT_TRUE(write("folder\\inside", "not listed with the outer folder").ok());
-  struct {
-    const char* name;
-    std::string path;
-    bool ok;
-    std::vector<FolderEntry> entries;
-  } const cases[] = {
-      {"folder",
-       folder.File(""),
-       true,
-       {{"file.txt", EntryKind::kFile, 5}, {"folder", EntryKind::kFolder, 0}, {"\xC3\xA9t\xC3\xA9.dmp", EntryKind::kFile, 0}}},
-      {"without_end_slash", folder.File("folder"), true, {{"inside", EntryKind::kFile, 32}}},
-      {"forward_slashes", folder.File("folder/"), true, {{"inside", EntryKind::kFile, 32}}},
-      {"nothing_there", folder.File("none"), true, {}},
-      {"below_nothing", folder.File("none\\deeper"), true, {}},
-      {"a_file", folder.File("file.txt"), false, {}},
-  };
-  for (const auto& c : cases) {
-    std::vector<FolderEntry> entries = {{"stale", EntryKind::kFile, 1}};
-    const Status status = files.ListFolder(c.path, entries);
-    EXPECT_EQ(status.ok(), c.ok) << c.name << ": " << status.message();
-    std::sort(entries.begin(), entries.end(),
-              [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
-    EXPECT_EQ(entries, c.entries) << c.name;
-  }
+  ExpectListings(files, {
+                            {"folder",
+                             folder.File(""),
+                             true,
+                             {{"file.txt", EntryKind::kFile, 5},
+                              {"folder", EntryKind::kFolder, 0},
+                              {"\xC3\xA9t\xC3\xA9.dmp", EntryKind::kFile, 0}}},
+                            {"without_end_slash", folder.File("folder"), true, {{"inside", EntryKind::kFile, 32}}},
+                            {"forward_slash", folder.File("folder/"), true, {{"inside", EntryKind::kFile, 32}}},
+                            {"nothing_there", folder.File("none"), true, {}},
+                            {"below_nothing", folder.File("none\\deeper"), true, {}},
+                            {"a_file", folder.File("file.txt"), false, {}},
+                        });
   EXPECT_TRUE(files.RemoveFile(folder.File("folder\\inside")).ok());
   RemoveDirectoryW(WinWide(Utf8ToWide(folder.File("folder"))).c_str());
 }
