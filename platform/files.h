@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/status.h"
 
@@ -36,6 +37,17 @@ struct FileStamp {
 
 // What a path names, a link judged by itself.
 enum class EntryKind { kNone, kFile, kFolder, kLink, kOther };
+
+// One entry of a folder, as Files::ListFolder finds it.
+struct FolderEntry {
+  std::string name;  // the entry's own name, UTF-8, without the folder
+  EntryKind kind = EntryKind::kNone;
+  uint64_t size = 0;  // in bytes for a kFile; 0 for every other kind
+
+  bool operator==(const FolderEntry& other) const {
+    return name == other.name && kind == other.kind && size == other.size;
+  }
+};
 
 class Files {
  public:
@@ -83,6 +95,14 @@ class Files {
   // What `path` names, without following a link; kNone when nothing is
   // there or it cannot be learned.
   virtual EntryKind Kind(const std::string& path) = 0;
+
+  // Replaces `entries` with those of the folder at `path` (a link there is
+  // followed), in no set order and without "." and "..". Each entry is
+  // judged by itself: a link is a kLink, whatever it names. Ok with no
+  // entries when nothing is at `path`; fails when something other than a
+  // folder is there or the folder cannot be read, `entries` then empty. An
+  // entry that comes or goes while the folder is read may be listed or not.
+  virtual Status ListFolder(const std::string& path, std::vector<FolderEntry>& entries) = 0;
 
   // Removes the file (or link) at `path`, not what a link names. Ok when
   // nothing is there afterwards, whether removed now or missing before;

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/memory/memory_platform.h"
 
@@ -26,6 +27,7 @@ class StampedFiles : public Files {
   }
   Status UpdateFile(const std::string& path, const Update&) override { return Status::Failed(path); }
   EntryKind Kind(const std::string& path) override { return files.count(path) ? EntryKind::kFile : EntryKind::kNone; }
+  Status ListFolder(const std::string& path, std::vector<FolderEntry>&) override { return Status::Failed(path); }
   Status RemoveFile(const std::string& path) override { return Status::Failed(path); }
 
   std::optional<FileStamp> Stamp(const std::string& path) override {
@@ -128,6 +130,9 @@ TEST(ProfileCacheTest, FilesThatKeepNoStampsAreReadEveryTime) {
       return inner_.UpdateFile(path, update);
     }
     EntryKind Kind(const std::string& path) override { return inner_.Kind(path); }
+    Status ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override {
+      return inner_.ListFolder(path, entries);
+    }
     Status RemoveFile(const std::string& path) override { return inner_.RemoveFile(path); }
     Files& inner_;
   } unstamped(files);

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/linux/errno_status.h"
 #include "platform/linux/files_linux.h"
@@ -255,6 +256,13 @@ Status ReplaceAtomically(const FolderLock& lock, const std::string& path, const 
   return Status::Ok();
 }
 
+EntryKind KindOf(const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return EntryKind::kFile;
+  if (S_ISDIR(info.st_mode)) return EntryKind::kFolder;
+  if (S_ISLNK(info.st_mode)) return EntryKind::kLink;
+  return EntryKind::kOther;
+}
+
 int64_t Nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} * 1000000000 + time.tv_nsec; }
 
 FileStamp StampOf(const struct stat& info) {
@@ -322,10 +330,34 @@ Status LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
 EntryKind LinuxFiles::Kind(const std::string& path) {
   struct stat info;
   if (path.empty() || lstat(path.c_str(), &info) != 0) return EntryKind::kNone;
-  if (S_ISREG(info.st_mode)) return EntryKind::kFile;
-  if (S_ISDIR(info.st_mode)) return EntryKind::kFolder;
-  if (S_ISLNK(info.st_mode)) return EntryKind::kLink;
-  return EntryKind::kOther;
+  return KindOf(info);
+}
+
+Status LinuxFiles::ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  if (path.empty()) return Status::Failed("list: no folder named");
+  DIR* listing = opendir(path.c_str());
+  if (listing == nullptr) return errno == ENOENT ? Status::Ok() : ErrnoStatus(errno, "read", path);
+  Status status;
+  for (;;) {
+    errno = 0;
+    const dirent* entry = readdir(listing);
+    if (entry == nullptr) {
+      if (errno != 0) status = ErrnoStatus(errno, "read", path);
+      break;
+    }
+    const std::string_view name = entry->d_name;
+    struct stat info;
+    // One that went since it was listed is left out.
+    if (name == "." || name == ".." || fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+      continue;
+    }
+    const EntryKind kind = KindOf(info);
+    entries.push_back({std::string(name), kind, kind == EntryKind::kFile ? static_cast<uint64_t>(info.st_size) : 0});
+  }
+  closedir(listing);
+  if (!status.ok()) entries.clear();
+  return status;
 }
 
 Status LinuxFiles::RemoveFile(const std::string& path) {

@@ -32,6 +32,8 @@ class LinuxFiles : public Files {
   Status UpdateFile(const std::string& path, const Update& update) override;
   // lstat(2) and unlink(2).
   EntryKind Kind(const std::string& path) override;
+  // opendir(3), then lstat(2) of each entry.
+  Status ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
   Status RemoveFile(const std::string& path) override;
 
  private:

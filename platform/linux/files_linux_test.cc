@@ -17,6 +17,7 @@
 
 #include "platform/linux/test_folder.h"
 #include "platform/linux/unique_fd.h"
+#include "platform/test_folder_listing.h"
 
 namespace zq {
 namespace {
@@ -243,6 +244,42 @@ TEST_F(LinuxFilesTest, KindJudgesALinkByItselfAndRemoveTakesOnlyTheLink) {
   const Status folder = files.RemoveFile(Path("folder"));
   EXPECT_FALSE(folder.ok());
   EXPECT_NE(folder.message().find(Path("folder")), std::string::npos) << folder.message();
+}
+
+}  // namespace
+}  // namespace zq
+
+namespace zq {
+namespace {
+
+TEST_F(LinuxFilesTest, ListFolderJudgesEachEntryByItself) {
+  LinuxFiles files;
+  Write("file", "12345");
+  std::filesystem::create_directory(Path("folder"));
+  Write("folder/inside", "not listed with the outer folder");
+  ASSERT_EQ(symlink(Path("file").c_str(), Path("link").c_str()), 0);
+  ASSERT_EQ(symlink(Path("folder").c_str(), Path("folder_link").c_str()), 0);
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(Path("locked"));
+  chmod(Path("locked").c_str(), 0);
+  ExpectListings(files, {
+                            {"folder",
+                             folder_.path(),
+                             true,
+                             {{"fifo", EntryKind::kOther, 0},
+                              {"file", EntryKind::kFile, 5},
+                              {"folder", EntryKind::kFolder, 0},
+                              {"folder_link", EntryKind::kLink, 0},
+                              {"link", EntryKind::kLink, 0},
+                              {"locked", EntryKind::kFolder, 0}}},
+                            {"through_a_link", Path("folder_link"), true, {{"inside", EntryKind::kFile, 32}}},
+                            {"nothing_there", Path("none"), true, {}},
+                            {"below_nothing", Path("none/deeper"), true, {}},
+                            {"a_file", Path("file"), false, {}},
+                            // Root reads every folder.
+                            {"unreadable", Path("locked"), geteuid() == 0, {}},
+                        });
+  chmod(Path("locked").c_str(), 0700);
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "platform/memory/memory_platform.h"
 
+#include <map>
+#include <string>
+#include <vector>
+
 namespace zq {
 
 Status MemoryFiles::CanWrite(const std::string& path) const {
@@ -41,6 +45,25 @@ std::optional<FileStamp> MemoryFiles::Stamp(const std::string& path) {
 std::optional<std::string> MemoryFiles::ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) {
   stamp = Stamp(path);
   return ReadFile(path);
+}
+
+Status MemoryFiles::ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  if (contents_.count(path)) return Status::Failed("read " + path + ": not a folder");
+  if (unreadable.count(path)) return Status::Failed("read " + path + ": unreadable");
+  std::map<std::string, FolderEntry> found;
+  const std::string inside = path + "/";
+  const auto add = [&](const std::string& entry, uint64_t size, bool folder) {
+    if (entry.size() <= inside.size() || entry.compare(0, inside.size(), inside) != 0) return;
+    const size_t slash = entry.find('/', inside.size());
+    const std::string name = entry.substr(inside.size(), slash - inside.size());
+    const bool is_file = slash == std::string::npos && !folder;
+    found[name] = {name, is_file ? EntryKind::kFile : EntryKind::kFolder, is_file ? size : 0};
+  };
+  for (const std::string& folder : folders_) add(folder, 0, true);
+  for (const auto& [file, content] : contents_) add(file, content.size(), false);
+  for (auto& [name, entry] : found) entries.push_back(std::move(entry));
+  return Status::Ok();
 }
 
 }  // namespace zq

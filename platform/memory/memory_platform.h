@@ -36,6 +36,10 @@ class MemoryFiles : public Files {
     if (contents_.count(path)) return EntryKind::kFile;
     return folders_.count(path) ? EntryKind::kFolder : EntryKind::kNone;
   }
+  // Lists the folders added and the files in contents(), and the folders
+  // that a deeper file or folder implies; fails on the folders in
+  // `unreadable` and on a file.
+  Status ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
   Status RemoveFile(const std::string& path) override {
     if (fail_writes_) return Status::Failed("remove " + path + ": writes fail");
     if (folders_.count(path)) return Status::Failed("remove " + path + ": is a folder");
@@ -61,6 +65,7 @@ class MemoryFiles : public Files {
   void set_fail_writes(bool fail) { fail_writes_ = fail; }
 
   int64_t now_ns = 0;
+  std::set<std::string> unreadable;
 
  private:
   // The content a stamp was last given for, and that stamp.

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cwctype>
+#include <string_view>
+#include <vector>
 
 #include "platform/win/unique_handle.h"
 #include "platform/win/win_status.h"
@@ -182,6 +184,40 @@ EntryKind WinFiles::Kind(const std::string& path) {
   if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kNone;
   if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return EntryKind::kLink;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder : EntryKind::kFile;
+}
+
+Status WinFiles::ListFolder(const std::string& path, std::vector<FolderEntry>& entries) {
+  entries.clear();
+  if (path.empty()) return Status::Failed("list: no folder named");
+  const std::wstring folder = WinWide(Utf8ToWide(path));
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD error = GetLastError();
+    return IsMissing(error) ? Status::Ok() : Win32Status(error, "read", path);
+  }
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return Win32Status(ERROR_DIRECTORY, "read", path);
+  const bool ends_in_slash = folder.back() == L'\\' || folder.back() == L'/';
+  WIN32_FIND_DATAW found;
+  const HANDLE search = FindFirstFileW((folder + (ends_in_slash ? L"*" : L"\\*")).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND ? Status::Ok() : Win32Status(error, "read", path);
+  }
+  do {
+    const std::wstring_view name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    const DWORD kept = found.dwFileAttributes;
+    const EntryKind kind = (kept & FILE_ATTRIBUTE_REPARSE_POINT)  ? EntryKind::kLink
+                           : (kept & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder
+                                                               : EntryKind::kFile;
+    const uint64_t size = kind == EntryKind::kFile ? (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow : 0;
+    entries.push_back({WideToUtf8(name), kind, size});
+  } while (FindNextFileW(search, &found));
+  const DWORD error = GetLastError();
+  FindClose(search);
+  if (error == ERROR_NO_MORE_FILES) return Status::Ok();
+  entries.clear();
+  return Win32Status(error, "read", path);
 }
 
 Status WinFiles::RemoveFile(const std::string& path) {

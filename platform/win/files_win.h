@@ -22,6 +22,8 @@ class WinFiles : public Files {
   Status UpdateFile(const std::string& path, const Update& update) override;
   // GetFileAttributesW (a reparse point is a link) and DeleteFileW.
   EntryKind Kind(const std::string& path) override;
+  // FindFirstFileW; a reparse point is a link, as for Kind.
+  Status ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override;
   Status RemoveFile(const std::string& path) override;
 
  private:

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "platform/profile_files.h"
+#include "platform/test_folder_listing.h"
 #include "platform/win/profile_encoding.h"
 #include "platform/win/win_text.h"
 
@@ -150,6 +151,33 @@ TEST(WinFilesTest, KindAndRemoveFile) {
   EXPECT_EQ(files.Kind(folder.File("file")), EntryKind::kNone);
   EXPECT_TRUE(files.RemoveFile(folder.File("file")).ok()) << "nothing there is no failure";
   EXPECT_FALSE(files.RemoveFile(folder.File("folder")).ok());
+  RemoveDirectoryW(WinWide(Utf8ToWide(folder.File("folder"))).c_str());
+}
+
+TEST(WinFilesTest, ListFolderGivesNamesKindsAndSizes) {
+  TempFolder folder;
+  WinFiles files;
+  const auto write = [&](const std::string& name, const std::string& content) {
+    return files.UpdateFile(folder.File(name), [content](const std::optional<std::string>&) { return content; });
+  };
+  ASSERT_TRUE(write("file.txt", "12345").ok());
+  ASSERT_TRUE(write("\xC3\xA9t\xC3\xA9.dmp", "").ok());
+  CreateDirectoryW(WinWide(Utf8ToWide(folder.File("folder"))).c_str(), nullptr);
+  ASSERT_TRUE(write("folder\\inside", "not listed with the outer folder").ok());
+  ExpectListings(files, {
+                            {"folder",
+                             folder.File(""),
+                             true,
+                             {{"file.txt", EntryKind::kFile, 5},
+                              {"folder", EntryKind::kFolder, 0},
+                              {"\xC3\xA9t\xC3\xA9.dmp", EntryKind::kFile, 0}}},
+                            {"without_end_slash", folder.File("folder"), true, {{"inside", EntryKind::kFile, 32}}},
+                            {"forward_slash", folder.File("folder/"), true, {{"inside", EntryKind::kFile, 32}}},
+                            {"nothing_there", folder.File("none"), true, {}},
+                            {"below_nothing", folder.File("none\\deeper"), true, {}},
+                            {"a_file", folder.File("file.txt"), false, {}},
+                        });
+  EXPECT_TRUE(files.RemoveFile(folder.File("folder\\inside")).ok());
   RemoveDirectoryW(WinWide(Utf8ToWide(folder.File("folder"))).c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "setup/linux/check_shared_linux.h"
 
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,13 +44,15 @@ void CheckSharedParts(Platform& platform, Findings& findings) {
                                         "; the host works without it, with no downloads handed over");
     }
   }
-  const std::string folder = CrashReportFolder();
-  const std::optional<std::vector<CrashReport>> reports = ListCrashReports(folder);
-  if (reports && !reports->empty()) {
-    findings.Add(Level::kNote, "newest crash report: " + folder + "/" + reports->front().name + " (" +
-                                   CrashReportTime(reports->front().name) +
+  const std::string folder = CrashReportFolder(platform);
+  std::vector<CrashReport> reports;
+  if (const Status listed = ListCrashReports(platform.files, folder, reports); !listed.ok()) {
+    std::cerr << "zq_ext_chrome_setup: cannot " << listed.message() << "\n";
+  } else if (!reports.empty()) {
+    findings.Add(Level::kNote, "newest crash report: " + folder + "/" + reports.front().name + " (" +
+                                   CrashReportTime(reports.front().name) +
                                    "); print it with: zq_ext_chrome_setup reports --show 1");
-  } else if (reports) {
+  } else {
     findings.Add(Level::kOk, "no crash reports");
   }
 }

@@ -1,7 +1,8 @@
 // zq_ext_chrome_setup.exe under Wine: install for every browser, per user
 // and machine-wide, read back with the registry API as a browser reads it;
 // check over what install wrote and over broken registrations; uninstall
-// leaving nothing of ours and everything that is not.
+// leaving nothing of ours and everything that is not; reports over a
+// temporary folder of the test's own.
 
 #include <windows.h>
 
@@ -27,10 +28,13 @@ struct SetupRun {
   std::string output;  // stdout and stderr
 };
 
-SetupRun RunSetup(const std::vector<std::string>& arguments) {
+// `environment`: "NAME=value" entries; this process's when absent.
+SetupRun RunSetup(const std::vector<std::string>& arguments,
+                  const std::optional<std::vector<std::string>>& environment = std::nullopt) {
   ChildSpec spec;
   spec.program = SystemPath(ZQ_SETUP_PATH);
   spec.arguments = arguments;
+  spec.environment = environment;
   spec.errors_to_output = true;
   const std::unique_ptr<ChildProcess> setup = ChildProcess::Start(spec);
   EXPECT_TRUE(setup);
@@ -308,6 +312,35 @@ TEST_F(SetupTest, LeavesForeignRegistrationsAlone) {
   EXPECT_EQ(DefaultValue(kUser, KeyPath(kUser, L"Mozilla")), foreign);
   EXPECT_EQ(ReadFile(foreign), text);
   DeleteFileW(WinWide(Utf8ToWide(foreign)).c_str());
+}
+
+// reports lists the host's text reports in the report folder below the
+// temporary folder, newest first, without the dump beside one of them or
+// other files, and prints one as it is, in text with Windows line ends.
+TEST_F(SetupTest, ListsAndShowsCrashReports) {
+  const HostTree tree;
+  const std::string temp = tree.root() + "\\tmp";
+  const std::string reports = temp + "\\Quorrel Network\\zq_ext_chrome\\";
+  MakeFolders(reports);
+  WriteFile(reports + "zq_ext_chrome-20261213-031700-42.txt", "the older one\r\n");
+  WriteFile(reports + "zq_ext_chrome-20270101-000000-7.txt", "the newest\r\nsecond line\r\n");
+  WriteFile(reports + "zq_ext_chrome-20270101-000000-7.dmp", "MDMP");
+  WriteFile(reports + "notes.txt", "not a report");
+  const std::vector<std::string> environment = tree.Environment({"TEMP=" + temp, "TMP=" + temp});
+
+  const SetupRun list = RunSetup({"reports"}, environment);
+  EXPECT_EQ(list.status, 0u) << list.output;
+  EXPECT_EQ(list.output, "Crash reports in " + temp +
+                             "/Quorrel Network/zq_ext_chrome, newest first:\r\n"
+                             "  1  2027-01-01 00:00:00 UTC  25 bytes  zq_ext_chrome-20270101-000000-7.txt\r\n"
+                             "  2  2026-12-13 03:17:00 UTC  15 bytes  zq_ext_chrome-20261213-031700-42.txt\r\n"
+                             "Print one with: zq_ext_chrome_setup reports --show N\r\n");
+  const SetupRun show = RunSetup({"reports", "--show", "1"}, environment);
+  EXPECT_EQ(show.status, 0u) << show.output;
+  EXPECT_EQ(show.output, "the newest\r\nsecond line\r\n");
+  const SetupRun missing = RunSetup({"reports", "--show", "3"}, environment);
+  EXPECT_EQ(missing.status, 1u) << missing.output;
+  EXPECT_TRUE(HasLine(missing.output, "there is no report 3 (there are 2)")) << missing.output;
 }
 
 }  // namespace
