@@ -45,10 +45,8 @@ class Key {
   HKEY key_ = nullptr;
 };
 
-bool Fail(LONG status, std::string& error) {
-  error = Win32ErrorText(static_cast<DWORD>(status));
-  return false;
-}
+// The failure with the system's own words ("Access is denied.").
+Status Fail(LONG status) { return Status::Failed(Win32ErrorText(static_cast<DWORD>(status))); }
 
 // A key with no values and no subkeys.
 bool IsEmpty(RegistryView view, const std::wstring& path) {
@@ -108,32 +106,32 @@ Registration ReadRegistration(RegistryView view, const std::string& vendor) {
   return registration;
 }
 
-bool WriteRegistration(RegistryView view, const std::string& vendor, const std::string& manifest, std::string& error) {
+Status WriteRegistration(RegistryView view, const std::string& vendor, const std::string& manifest) {
   Key key;
   const LONG created = key.Create(view, WinWide(Utf8ToWide(RegistrationKey(vendor))));
-  if (created != ERROR_SUCCESS) return Fail(created, error);
+  if (created != ERROR_SUCCESS) return Fail(created);
   const std::wstring value = WinWide(Utf8ToWide(manifest));
   const LONG set = RegSetValueExW(key.get(), nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
-  return set == ERROR_SUCCESS || Fail(set, error);
+  return set == ERROR_SUCCESS ? Status::Ok() : Fail(set);
 }
 
-bool RemoveRegistration(RegistryView view, const std::string& vendor, std::string& error) {
+Status RemoveRegistration(RegistryView view, const std::string& vendor) {
   std::wstring path = WinWide(Utf8ToWide(RegistrationKey(vendor)));
   {
     Key key;
     const LONG opened = key.Open(view, path, KEY_SET_VALUE);
-    if (opened == ERROR_FILE_NOT_FOUND) return true;
-    if (opened != ERROR_SUCCESS) return Fail(opened, error);
+    if (opened == ERROR_FILE_NOT_FOUND) return Status::Ok();
+    if (opened != ERROR_SUCCESS) return Fail(opened);
     const LONG deleted = RegDeleteValueW(key.get(), nullptr);
-    if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return Fail(deleted, error);
+    if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND) return Fail(deleted);
   }
   // Up to, not including, SOFTWARE; a key that still holds anything stops it.
   while (path.find(L'\\') != std::wstring::npos && IsEmpty(view, path)) {
     if (RegDeleteKeyExW(Root(view), path.c_str(), ViewFlag(view), 0) != ERROR_SUCCESS) break;
     path.resize(path.rfind(L'\\'));
   }
-  return true;
+  return Status::Ok();
 }
 
 std::vector<std::pair<std::string, std::string>> AllRegistrations(const std::vector<std::string>& vendors) {

@@ -5,12 +5,14 @@
 // 32-bit one, SOFTWARE\WOW6432Node on 64-bit Windows, which every browser
 // reads before the 64-bit one. Not thread-safe; one setup process at a time
 // is assumed.
-#ifndef ZQ_TOOLS_SETUP_REGISTRATION_WIN_H_
-#define ZQ_TOOLS_SETUP_REGISTRATION_WIN_H_
+#ifndef ZQ_SETUP_WIN_REGISTRATION_WIN_H_
+#define ZQ_SETUP_WIN_REGISTRATION_WIN_H_
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/status.h"
 
 namespace zq {
 
@@ -40,13 +42,13 @@ struct Registration {
 
 Registration ReadRegistration(RegistryView view, const std::string& vendor);
 
-// Sets the default value, creating the keys. Returns false after setting
-// `error` ("Access is denied.") when it cannot.
-bool WriteRegistration(RegistryView view, const std::string& vendor, const std::string& manifest, std::string& error);
+// Sets the default value, creating the keys. Fails with the system's words
+// ("Access is denied.") when it cannot.
+Status WriteRegistration(RegistryView view, const std::string& vendor, const std::string& manifest);
 
 // Deletes the default value, then the key and each key above it, below
 // SOFTWARE, that this leaves empty. A missing key is no error.
-bool RemoveRegistration(RegistryView view, const std::string& vendor, std::string& error);
+Status RemoveRegistration(RegistryView view, const std::string& vendor);
 
 // Every registration of the host in any view under any of `vendors`, as
 // (name, manifest) pairs, in lookup order.
@@ -54,4 +56,4 @@ std::vector<std::pair<std::string, std::string>> AllRegistrations(const std::vec
 
 }  // namespace zq
 
-#endif  // ZQ_TOOLS_SETUP_REGISTRATION_WIN_H_
+#endif  // ZQ_SETUP_WIN_REGISTRATION_WIN_H_

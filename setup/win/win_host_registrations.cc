@@ -108,10 +108,9 @@ void WinHostRegistrations::RestoreKeys(const std::vector<RegistrationWrite>& wri
   for (size_t i = 0; i < count; ++i) {
     const std::optional<Key> key = KeyOf(writes[i].place);
     if (!key) continue;
-    std::string ignored;
+    // Best effort: what cannot be put back is left as it is.
     const std::optional<std::string>& before = writes[i].before.manifest;
-    before ? WriteRegistration(key->view, key->vendor, *before, ignored)
-           : RemoveRegistration(key->view, key->vendor, ignored);
+    before ? WriteRegistration(key->view, key->vendor, *before) : RemoveRegistration(key->view, key->vendor);
   }
 }
 
@@ -128,11 +127,12 @@ Status WinHostRegistrations::Write(const std::vector<RegistrationWrite>& writes)
   }
   for (size_t i = 0; i < writes.size(); ++i) {
     const std::optional<Key> key = KeyOf(writes[i].place);
-    std::string error = "no such key";
-    if (key && WriteRegistration(key->view, key->vendor, writes[i].manifest, error)) continue;
+    const Status status =
+        key ? WriteRegistration(key->view, key->vendor, writes[i].manifest) : Status::Failed("no such key");
+    if (status.ok()) continue;
     RestoreKeys(writes, i);
     transaction.RollBack();
-    return Status::Failed("cannot write " + writes[i].place.name + ": " + error +
+    return Status::Failed("cannot write " + writes[i].place.name + ": " + status.message() +
                           (writes[i].place.machine_wide ? kAdministratorHint : ""));
   }
   return Status::Ok();
@@ -140,9 +140,11 @@ Status WinHostRegistrations::Write(const std::vector<RegistrationWrite>& writes)
 
 Status WinHostRegistrations::Remove(const RegistrationPlace& place) {
   const std::optional<Key> key = KeyOf(place);
-  std::string error;
-  if (!key || RemoveRegistration(key->view, key->vendor, error)) return Status::Ok();
-  return Status::Failed("cannot remove " + place.name + ": " + error + (place.machine_wide ? kAdministratorHint : ""));
+  if (!key) return Status::Ok();
+  const Status status = RemoveRegistration(key->view, key->vendor);
+  if (status.ok()) return status;
+  return Status::Failed("cannot remove " + place.name + ": " + status.message() +
+                        (place.machine_wide ? kAdministratorHint : ""));
 }
 
 // In any view, under any vendor: a manifest goes with the last key naming it.
