@@ -7,6 +7,10 @@
 
 namespace zq {
 
+// The largest frame a browser accepts from a host; a longer one closes the
+// port.
+inline constexpr uint32_t kBrowserFrameLimit = 1024 * 1024;
+
 inline uint32_t DecodeUint32LE(const char bytes[4]) {
   const auto b = [&](int i) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[i])); };
   return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;

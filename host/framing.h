@@ -8,6 +8,7 @@
 #include <functional>
 #include <string_view>
 
+#include "base/little_endian.h"
 #include "platform/browser_channel.h"
 
 namespace zq {
@@ -17,7 +18,7 @@ namespace zq {
 constexpr int32_t kMaxHeldFrameBytes = 64 * 1024 * 1024;
 
 // Browsers close the port on a larger frame from the host.
-constexpr size_t kMaxReplyBytes = 1024 * 1024;
+constexpr size_t kMaxReplyBytes = kBrowserFrameLimit;
 
 // Handles one payload; returns true when reading is to stop.
 using PayloadHandler = std::function<bool(std::string_view payload)>;

@@ -7,13 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "base/little_endian.h"
 #include "platform/child_process.h"
 
 namespace zq {
-
-// The largest frame a browser accepts from a host; a longer one closes the
-// port.
-inline constexpr uint32_t kBrowserFrameLimit = 1024 * 1024;
 
 // kEnd: the output ended at a frame boundary; kCutShort: inside a frame;
 // kTooLarge: a length above kBrowserFrameLimit (nothing more is read, as a
