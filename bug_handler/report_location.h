@@ -8,12 +8,10 @@ namespace zq {
 // The report folder, below the user's temporary folder, its parts joined by
 // "/" (which every system accepts).
 constexpr char kReportFolderName[] = "Quorrel Network/zq_ext_chrome";
-constexpr char16_t kReportFolderName16[] = u"Quorrel Network/zq_ext_chrome";
 
 // The application name the host gives the reporter, with which its report
 // names start.
 constexpr char kHostReportPrefix[] = "zq_ext_chrome";
-constexpr char16_t kHostReportPrefix16[] = u"zq_ext_chrome";
 
 }  // namespace zq
 

@@ -11,7 +11,7 @@ namespace zq {
 
 void SetUpCrashReporter(Platform& platform, CrashReporter& reporter, PeerIdCache& peer_ids) {
   std::u16string folder = Utf8ToWide(platform.folders.TempFolder());
-  if (!PathAppend(folder, std::u16string(kReportFolderName16) + u"/")) folder.clear();
+  if (!PathAppend(folder, Utf8ToWide(kReportFolderName) + u"/")) folder.clear();
   reporter.SetBugReportRootDir(folder);
 
   char peer_id[kPeerIdLength + 1] = {};
@@ -22,7 +22,7 @@ void SetUpCrashReporter(Platform& platform, CrashReporter& reporter, PeerIdCache
   // A path cut to fit the buffer would name another file: no version then.
   const std::u16string own_path = Utf8ToWide(platform.processes.ExecutablePath().value_or(""));
   const std::u16string version = own_path.size() < kMaxPath ? FormatFileVersion(platform, own_path, u'.').text : u"";
-  reporter.InitBugHandler(u"native messaging host", 0, 0, kHostReportPrefix16, version);
+  reporter.InitBugHandler(u"native messaging host", 0, 0, Utf8ToWide(kHostReportPrefix), version);
   reporter.SetReportShowMode(1);
 }
 
