@@ -16,7 +16,7 @@
 namespace zq {
 
 // What to start. Paths and texts are UTF-8.
-struct ChildSpec {
+struct ChildLaunch {
   std::string program;                 // a path, never searched for
   std::vector<std::string> arguments;  // after the program's own name
   // "NAME=value" entries; this process's environment when absent.
@@ -48,7 +48,7 @@ class ChildProcess {
   enum class ReadResult { kData, kEnd, kTimeout };
 
   // Null when the program cannot be started.
-  static std::unique_ptr<ChildProcess> Start(const ChildSpec& spec);
+  static std::unique_ptr<ChildProcess> Start(const ChildLaunch& launch);
 
   // Closes both pipes and waits kEndWaitMs for the program to end before
   // killing it.

@@ -40,9 +40,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  zq::ChildSpec spec;
-  spec.program = host;
-  const std::unique_ptr<zq::ChildProcess> pipe = zq::ChildProcess::Start(spec);
+  zq::ChildLaunch launch;
+  launch.program = host;
+  const std::unique_ptr<zq::ChildProcess> pipe = zq::ChildProcess::Start(launch);
   if (!pipe) {
     std::cerr << "zq_client: cannot start " << host << "\n";
     return 1;

@@ -114,7 +114,7 @@ class PosixChildProcess : public ChildProcess {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildSpec& spec) {
+std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildLaunch& launch) {
   // A write to a program that has gone must fail, not end this one.
   signal(SIGPIPE, SIG_IGN);
   int to_child[2], from_child[2];
@@ -127,24 +127,24 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildSpec& spec) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
-  if (spec.errors_to_output) {
+  if (launch.errors_to_output) {
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDERR_FILENO);
-  } else if (!spec.stderr_path.empty()) {
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, spec.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+  } else if (!launch.stderr_path.empty()) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, launch.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                      0600);
   }
   // After the descriptors, so that a relative path above is this process's.
   int rc = 0;
-  if (!spec.folder.empty()) rc = posix_spawn_file_actions_addchdir_np(&actions, spec.folder.c_str());
-  std::vector<std::string> argv_texts{spec.program};
-  argv_texts.insert(argv_texts.end(), spec.arguments.begin(), spec.arguments.end());
-  std::vector<std::string> env_texts = spec.environment.value_or(std::vector<std::string>{});
+  if (!launch.folder.empty()) rc = posix_spawn_file_actions_addchdir_np(&actions, launch.folder.c_str());
+  std::vector<std::string> argv_texts{launch.program};
+  argv_texts.insert(argv_texts.end(), launch.arguments.begin(), launch.arguments.end());
+  std::vector<std::string> env_texts = launch.environment.value_or(std::vector<std::string>{});
   std::vector<char*> argv = PointersTo(argv_texts);
   std::vector<char*> envp = PointersTo(env_texts);
   pid_t pid = -1;
   if (rc == 0) {
-    rc = posix_spawn(&pid, spec.program.c_str(), &actions, nullptr, argv.data(),
-                     spec.environment ? envp.data() : environ);
+    rc = posix_spawn(&pid, launch.program.c_str(), &actions, nullptr, argv.data(),
+                     launch.environment ? envp.data() : environ);
   }
   posix_spawn_file_actions_destroy(&actions);
   close(to_child[0]);

@@ -109,7 +109,7 @@ class WinChildProcess : public ChildProcess {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildSpec& spec) {
+std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildLaunch& launch) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
   HANDLE child_in = nullptr, to_child = nullptr, from_child = nullptr, child_out = nullptr;
   if (!CreatePipe(&child_in, &to_child, &inherit, 0)) return nullptr;
@@ -122,10 +122,10 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildSpec& spec) {
 
   UniqueHandle errors;
   HANDLE child_errors = GetStdHandle(STD_ERROR_HANDLE);
-  if (spec.errors_to_output) {
+  if (launch.errors_to_output) {
     child_errors = child_out;
-  } else if (!spec.stderr_path.empty()) {
-    errors.reset(CreateFileW(WinWide(Utf8ToWide(spec.stderr_path)).c_str(), GENERIC_WRITE,
+  } else if (!launch.stderr_path.empty()) {
+    errors.reset(CreateFileW(WinWide(Utf8ToWide(launch.stderr_path)).c_str(), GENERIC_WRITE,
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS,
                              FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!errors.valid()) return nullptr;
@@ -138,15 +138,15 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildSpec& spec) {
   startup.hStdInput = child_in;
   startup.hStdOutput = child_out;
   startup.hStdError = child_errors;
-  const std::wstring program = WinWide(Utf8ToWide(spec.program));
+  const std::wstring program = WinWide(Utf8ToWide(launch.program));
   std::wstring command = Quoted(program);
-  for (const std::string& argument : spec.arguments) command += L" " + Quoted(WinWide(Utf8ToWide(argument)));
+  for (const std::string& argument : launch.arguments) command += L" " + Quoted(WinWide(Utf8ToWide(argument)));
   std::wstring environment;
-  if (spec.environment) environment = EnvironmentBlock(*spec.environment);
-  const std::wstring folder = WinWide(Utf8ToWide(spec.folder));
+  if (launch.environment) environment = EnvironmentBlock(*launch.environment);
+  const std::wstring folder = WinWide(Utf8ToWide(launch.folder));
   PROCESS_INFORMATION process{};
   if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-                      spec.environment ? environment.data() : nullptr, folder.empty() ? nullptr : folder.c_str(),
+                      launch.environment ? environment.data() : nullptr, folder.empty() ? nullptr : folder.c_str(),
                       &startup, &process)) {
     return nullptr;
   }

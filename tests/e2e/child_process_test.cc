@@ -27,23 +27,23 @@ std::string ReadAll(ChildProcess& child) {
 
 class ChildProcessTest : public testing::Test {
  protected:
-  ChildSpec Spec(std::vector<std::string> arguments = {}) const {
-    ChildSpec spec;
-    spec.program = SystemPath(ZQ_CHILD_PATH);
-    spec.arguments = std::move(arguments);
-    spec.environment = std::vector<std::string>{"ZQ_NAME=value with spaces", "ZQ_EXIT=3"};
-    spec.stderr_path = tree_.root() + "/errors.txt";
-    return spec;
+  ChildLaunch Spec(std::vector<std::string> arguments = {}) const {
+    ChildLaunch launch;
+    launch.program = SystemPath(ZQ_CHILD_PATH);
+    launch.arguments = std::move(arguments);
+    launch.environment = std::vector<std::string>{"ZQ_NAME=value with spaces", "ZQ_EXIT=3"};
+    launch.stderr_path = tree_.root() + "/errors.txt";
+    return launch;
   }
 
   HostTree tree_;
 };
 
 TEST_F(ChildProcessTest, GivesArgumentsEnvironmentFolderAndInput) {
-  ChildSpec spec = Spec({"plain", "two words", "", "a \"quoted\" word", "back\\slash\\", "tab\there"});
+  ChildLaunch launch = Spec({"plain", "two words", "", "a \"quoted\" word", "back\\slash\\", "tab\there"});
   MakeFolders(tree_.root() + "/work folder");
-  spec.folder = tree_.root() + "/work folder";
-  const auto child = ChildProcess::Start(spec);
+  launch.folder = tree_.root() + "/work folder";
+  const auto child = ChildProcess::Start(launch);
   ASSERT_TRUE(child);
   EXPECT_TRUE(child->Write("from the input"));
   child->CloseInput();
@@ -57,7 +57,7 @@ TEST_F(ChildProcessTest, GivesArgumentsEnvironmentFolderAndInput) {
 }
 
 TEST_F(ChildProcessTest, ErrorsGoToTheirFileOrIntoTheOutput) {
-  const ChildSpec to_file = Spec();
+  const ChildLaunch to_file = Spec();
   const auto child = ChildProcess::Start(to_file);
   ASSERT_TRUE(child);
   child->CloseInput();
@@ -65,7 +65,7 @@ TEST_F(ChildProcessTest, ErrorsGoToTheirFileOrIntoTheOutput) {
   ASSERT_TRUE(child->Wait(60000));
   EXPECT_EQ(WithoutCarriageReturns(ReadFile(to_file.stderr_path).value_or("")), "err\n");
 
-  ChildSpec merged = Spec();
+  ChildLaunch merged = Spec();
   merged.errors_to_output = true;
   const auto both = ChildProcess::Start(merged);
   ASSERT_TRUE(both);
@@ -91,10 +91,10 @@ TEST_F(ChildProcessTest, AProgramStillRunningIsLeftAloneUntilKilled) {
 }
 
 TEST_F(ChildProcessTest, AMissingProgramOrFolderIsNotStarted) {
-  ChildSpec missing = Spec();
+  ChildLaunch missing = Spec();
   missing.program = tree_.root() + "/no such program";
   EXPECT_EQ(ChildProcess::Start(missing), nullptr);
-  ChildSpec no_folder = Spec();
+  ChildLaunch no_folder = Spec();
   no_folder.folder = tree_.root() + "/no such folder";
   EXPECT_EQ(ChildProcess::Start(no_folder), nullptr);
 }

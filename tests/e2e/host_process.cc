@@ -64,12 +64,12 @@ Host::Host(const HostTree& tree, const std::string& program, const std::vector<s
            const std::vector<std::string>& extra_environment) {
   static std::atomic<int> count{0};
   stderr_path_ = tree.root() + "/host-stderr-" + std::to_string(count++) + ".txt";
-  ChildSpec spec;
-  spec.program = program;
-  spec.arguments = arguments;
-  spec.environment = tree.Environment(extra_environment);
-  spec.stderr_path = stderr_path_;
-  process_ = ChildProcess::Start(spec);
+  ChildLaunch launch;
+  launch.program = program;
+  launch.arguments = arguments;
+  launch.environment = tree.Environment(extra_environment);
+  launch.stderr_path = stderr_path_;
+  process_ = ChildProcess::Start(launch);
   if (!process_) ADD_FAILURE() << "cannot start " << program;
 }
 

@@ -8,12 +8,12 @@ namespace zq {
 
 Program::Program(const std::string& program, const std::vector<std::string>& arguments,
                  const std::optional<std::vector<std::string>>& environment, const std::string& stderr_path) {
-  ChildSpec spec;
-  spec.program = program;
-  spec.arguments = arguments;
-  spec.environment = environment;
-  spec.stderr_path = stderr_path;
-  process_ = ChildProcess::Start(spec);
+  ChildLaunch launch;
+  launch.program = program;
+  launch.arguments = arguments;
+  launch.environment = environment;
+  launch.stderr_path = stderr_path;
+  process_ = ChildProcess::Start(launch);
 }
 
 bool Program::ReadMore() {

@@ -31,12 +31,12 @@ struct SetupRun {
 // `environment`: "NAME=value" entries; this process's when absent.
 SetupRun RunSetup(const std::vector<std::string>& arguments,
                   const std::optional<std::vector<std::string>>& environment = std::nullopt) {
-  ChildSpec spec;
-  spec.program = SystemPath(ZQ_SETUP_PATH);
-  spec.arguments = arguments;
-  spec.environment = environment;
-  spec.errors_to_output = true;
-  const std::unique_ptr<ChildProcess> setup = ChildProcess::Start(spec);
+  ChildLaunch launch;
+  launch.program = SystemPath(ZQ_SETUP_PATH);
+  launch.arguments = arguments;
+  launch.environment = environment;
+  launch.errors_to_output = true;
+  const std::unique_ptr<ChildProcess> setup = ChildProcess::Start(launch);
   EXPECT_TRUE(setup);
   SetupRun run;
   if (!setup) return run;
