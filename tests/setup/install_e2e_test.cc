@@ -109,6 +109,22 @@ TEST_F(InstallTest, EveryBrowserMachineWideAndBackWithNothingLeft) {
   }
 }
 
+// Root's umask is often 077: what a machine-wide install makes must still be
+// readable by every user's browser.
+TEST_F(InstallTest, MachineWideInstallUnderATightUmaskIsReadableByAll) {
+  const mode_t previous = umask(077);
+  const ToolRun install = setup_.Run(InstallArguments({"--system", "--browser", "chrome"}));
+  umask(previous);
+  ASSERT_EQ(install.status, 0) << install.errors;
+  // etc/opt is there already; the two folders below it are made.
+  for (const char* folder : {"/etc/opt/chrome", "/etc/opt/chrome/native-messaging-hosts"}) {
+    struct stat status;
+    ASSERT_EQ(stat((setup_.sysroot() + folder).c_str(), &status), 0) << folder;
+    EXPECT_EQ(status.st_mode & 0777, 0755u) << folder;
+  }
+  ExpectManifest(setup_.sysroot() + "/etc/opt/chrome/native-messaging-hosts/" + kManifestName, true, "umask 077");
+}
+
 TEST_F(InstallTest, UserFoldersFollowTheEnvironmentAsEachBrowserDoes) {
   const std::string chrome_config = setup_.tree().root() + "/chrome-config";
   const std::string xdg = setup_.tree().root() + "/xdg";
