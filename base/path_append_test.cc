@@ -30,12 +30,17 @@ TEST(PathAppendTest, RefusesEmptyFolderAndOverlongResult) {
   EXPECT_FALSE(PathAppend(empty, u"b"));
   EXPECT_EQ(empty, u"");
 
-  std::u16string folder = u"/" + std::u16string(kMaxPath - 4, u'x');  // 257 units
-  EXPECT_TRUE(PathAppend(folder, u"y"));                              // 259 fit
-  EXPECT_EQ(folder.size(), kMaxPath - 1);
-  const std::u16string before = folder;
-  EXPECT_FALSE(PathAppend(folder, u"z"));
-  EXPECT_EQ(folder, before);
+  // The result with its terminator must fit: 259 units do, 260 do not.
+  struct {
+    size_t folder_units;
+    bool fits;
+  } const cases[] = {{kMaxPath - 3, true}, {kMaxPath - 2, false}, {kMaxPath - 1, false}};
+  for (const auto& c : cases) {
+    std::u16string folder = u"/" + std::u16string(c.folder_units - 1, u'x');
+    const std::u16string before = folder;
+    EXPECT_EQ(PathAppend(folder, u"y"), c.fits) << c.folder_units;
+    EXPECT_EQ(folder, c.fits ? before + u"/y" : before) << c.folder_units;
+  }
 }
 
 }  // namespace

@@ -15,14 +15,24 @@ class StringSource : public ByteSource {
  public:
   StringSource(std::string bytes, size_t chunk) : bytes_(std::move(bytes)), chunk_(chunk) {}
   size_t Read(char* buffer, size_t size) override {
+    offers_.push_back({offset_, size});
     const size_t n = std::min({size, chunk_, bytes_.size() - offset_});
     bytes_.copy(buffer, n, offset_);
     offset_ += n;
     return n;
   }
   size_t consumed() const { return offset_; }
+  // The largest room a read was offered once `offset` bytes had been read.
+  size_t LargestOfferFrom(size_t offset) const {
+    size_t largest = 0;
+    for (const auto& [at, size] : offers_) {
+      if (at >= offset) largest = std::max(largest, size);
+    }
+    return largest;
+  }
 
  private:
+  std::vector<std::pair<size_t, size_t>> offers_;
   std::string bytes_;
   size_t chunk_;
   size_t offset_ = 0;
@@ -70,6 +80,21 @@ TEST(ReadLoopTest, CutsFramesOfEverySizeFromLargeReads) {
   for (const size_t chunk : {size_t{1} << 20, size_t{4096}, size_t{7}}) {
     EXPECT_EQ(Payloads(input, chunk), (Seen{"one", large, "three", "", "four", "quit"})) << chunk;
   }
+}
+
+TEST(ReadLoopTest, BufferShrinksBackAfterALargeFrame) {
+  const std::string large(8 * 1024 * 1024, 'b');
+  const std::string input = Frame(large) + Frame("after") + Frame("quit");
+  StringSource source(input, 4096);
+  size_t handled = 0;
+  RunReadLoop(source, [&](std::string_view payload) {
+    ++handled;
+    return payload == "quit";
+  });
+  EXPECT_EQ(handled, 3u);
+  // The room offered to reads is the buffer's: one block again, not 8 MiB.
+  EXPECT_GT(source.LargestOfferFrom(0), size_t{64 * 1024});
+  EXPECT_LE(source.LargestOfferFrom(4 + large.size()), size_t{64 * 1024});
 }
 
 TEST(ReadLoopTest, DiscardsFramesAboveTheLimitWithoutHandlingThem) {
