@@ -9,7 +9,7 @@
 # cannot reach, such as /root, and the test programs run other programs by
 # their absolute paths), and builds (Release) and tests there as that user,
 # with a home and a temporary folder of its own; the folder goes when done.
-# As anyone else: runs the tests of build/ again, as that user.
+# As anyone else: runs the tests of build/ again, as the caller.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
