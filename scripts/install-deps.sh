@@ -10,6 +10,7 @@ packages=(
   libunwind-dev libbenchmark-dev
   xvfb xdotool
   clang libclang-rt-dev
+  passwd util-linux
 )
 if [ "${1:-}" = --package ]; then
   packages+=(dpkg-dev fakeroot file lintian)

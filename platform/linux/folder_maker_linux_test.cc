@@ -94,7 +94,7 @@ TEST(LinuxFolderMakerTest, WhatOtherUsersCanChange) {
   std::ofstream(path("file")) << "x";
   EXPECT_FALSE(maker.CanWriteIn(path("file"))) << "not a folder";
 
-  if (!root) return;
+  if (!root) GTEST_SKIP() << "files of another user or group need root";
   std::filesystem::create_directory_symlink(path("own_private_folder"), path("planted"));
   ASSERT_EQ(lchown(path("planted").c_str(), kOtherUser, kOtherGroup), 0);
   EXPECT_TRUE(maker.OthersCanChange(path("planted"))) << "a link of another user";

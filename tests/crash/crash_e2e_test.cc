@@ -202,6 +202,7 @@ TEST(CrashTest, KeepsTheNewestReportsAndTouchesNothingElse) {
     }
     EXPECT_EQ(ours, expected);
   }
+  if (geteuid() != 0) GTEST_SKIP() << "ran without a report of another user among them: making one needs root";
 }
 
 TEST(CrashTest, WithoutItsFolderTheVictimRunsAsWithoutTheLibrary) {
@@ -230,8 +231,12 @@ TEST(CrashTest, WithoutItsFolderTheVictimRunsAsWithoutTheLibrary) {
          ASSERT_EQ(chown(ReportFolder(tree).c_str(), kOtherUser, kOtherUser), 0);
        }},
   };
+  std::string skipped;
   for (const auto& c : cases) {
-    if (c.needs_root && geteuid() != 0) continue;
+    if (c.needs_root && geteuid() != 0) {
+      skipped += std::string(" ") + c.name;
+      continue;
+    }
     SCOPED_TRACE(c.name);
     HostTree tree;
     c.prepare(tree);
@@ -252,6 +257,7 @@ TEST(CrashTest, WithoutItsFolderTheVictimRunsAsWithoutTheLibrary) {
     after.erase(stderr_path);
     EXPECT_EQ(after, before) << "nothing written";
   }
+  if (!skipped.empty()) GTEST_SKIP() << "skipped" << skipped << ": making files of another user needs root";
 }
 
 #ifdef ZQ_SANITIZED

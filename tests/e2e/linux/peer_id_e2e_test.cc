@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -315,6 +314,7 @@ TEST(PeerIdE2eTest, AStoreOthersCanChangeIsNotTrusted) {
       {"parent_of_another_user", "/var/lib/Quorrel Network", true},
       {"folder_everybody_writes", "/var/lib/Quorrel Network/DoravadeDev", false},
   };
+  std::string skipped;
   for (const auto& c : cases) {
     HostTree tree;
     Machine machine(tree);
@@ -324,7 +324,7 @@ TEST(PeerIdE2eTest, AStoreOthersCanChangeIsNotTrusted) {
     const std::string path = machine.Path(c.path.substr(1));
     if (c.chown ? lchown(path.c_str(), kOtherUser, kOtherUser) != 0 : chmod(path.c_str(), 0777) != 0) {
       ASSERT_NE(geteuid(), 0u) << c.name;
-      std::cout << c.name << " skipped: giving a file to another user needs root\n";
+      skipped += std::string(" ") + c.name;
       continue;
     }
     RunHost(tree);
@@ -332,6 +332,7 @@ TEST(PeerIdE2eTest, AStoreOthersCanChangeIsNotTrusted) {
     EXPECT_NE(UserStore(tree).find(RecordLine(RecordText(kSerial, "001122AABBCC", "59D"))), std::string::npos)
         << c.name << ": " << UserStore(tree);
   }
+  if (!skipped.empty()) GTEST_SKIP() << "skipped" << skipped << ": giving a file to another user needs root";
 }
 
 }  // namespace
