@@ -19,10 +19,19 @@ zq_layer(zq_base SOURCES
   base/utf16.cc
 )
 
+# What every thread the host starts sets up first, for the system the
+# build targets: apart, so that every layer that starts a thread has it
+# through the platform's interfaces.
+if(WIN32)
+  zq_layer(zq_thread_guard SOURCES platform/win/thread_guard_win.cc)
+else()
+  zq_layer(zq_thread_guard PUBLIC Threads::Threads SOURCES platform/linux/thread_guard_linux.cc)
+endif()
+
 # The facilities the programs use, as interfaces, and the portable helpers
 # built on them (INI text and files, the message loop, a sysfs tree's
 # hardware).
-zq_layer(zq_platform PUBLIC zq_base Threads::Threads SOURCES
+zq_layer(zq_platform PUBLIC zq_base zq_thread_guard Threads::Threads SOURCES
   platform/bug_handler_library.cc
   platform/loop_main_window.cc
   platform/profile_cache.cc
