@@ -217,6 +217,7 @@ else()
     platform/linux/process_info_linux_test.cc
     platform/linux/registry_linux_test.cc
     platform/linux/system_info_linux_test.cc
+    platform/linux/thread_guard_linux_test.cc
   )
 endif()
 list(TRANSFORM ZQ_UNIT_TESTS PREPEND ${ZQ_ROOT}/)
