@@ -104,8 +104,8 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   wchar_t path[kMaxPath + kMaxName + 64];
   ReportFiles files;
   if (CreateReportFiles(report_folder, report_prefix,
-                        {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond},
-                        GetCurrentProcessId(), path, sizeof path / sizeof path[0], files)) {
+                        {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}, GetCurrentProcessId(),
+                        path, sizeof path / sizeof path[0], files)) {
     if (files.dump != INVALID_HANDLE_VALUE) {
       MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), exception, FALSE};
       MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), files.dump, MiniDumpNormal,

@@ -266,8 +266,8 @@ TEST(CrashTest, FollowsALinkOnTheWayOnlyWhenItAndItsFolderAreOurs) {
       {"own_link_as_the_report_folder", "tmp/Quorrel Network/zq_ext_chrome", "ROOT/elsewhere", kUs, kUs, true, ""},
       {"own_link_to_an_own_link", "tmp/Quorrel Network", "ROOT/hop", kUs, kUs, true, "/zq_ext_chrome"},
       {"link_planted_by_another_user", "tmp/Quorrel Network", "ROOT/elsewhere", kOtherUser, kUs, false, ""},
-      {"report_folder_linked_by_another_user", "tmp/Quorrel Network/zq_ext_chrome", "ROOT/elsewhere", kOtherUser,
-       kUs, false, ""},
+      {"report_folder_linked_by_another_user", "tmp/Quorrel Network/zq_ext_chrome", "ROOT/elsewhere", kOtherUser, kUs,
+       false, ""},
       {"own_link_to_a_folder_of_another_user", "tmp/Quorrel Network", "ROOT/elsewhere", kUs, kOtherUser, false, ""},
   };
   for (const auto& c : cases) {
@@ -324,8 +324,8 @@ TEST(CrashTest, NarrowsAnExistingReportFolderOfOursToUsAlone) {
     bool of_another_user;
     mode_t expected;
   } const cases[] = {
-      {"private", 0700, false, 0700},         {"readable_by_all", 0755, false, 0700},
-      {"writable_by_all", 0777, false, 0700}, {"group_only", 0750, false, 0700},
+      {"private", 0700, false, 0700},          {"readable_by_all", 0755, false, 0700},
+      {"writable_by_all", 0777, false, 0700},  {"group_only", 0750, false, 0700},
       {"sticky_and_open", 01777, false, 0700}, {"searchable_by_others", 0701, false, 0700},
       {"of_another_user", 0777, true, 0777},
   };
