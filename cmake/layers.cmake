@@ -19,10 +19,19 @@ zq_layer(zq_base SOURCES
   base/utf16.cc
 )
 
+# What every thread the host starts sets up first, for the system the
+# build targets: apart, so that every layer that starts a thread has it
+# through the platform's interfaces.
+if(WIN32)
+  zq_layer(zq_thread_guard SOURCES platform/win/thread_guard_win.cc)
+else()
+  zq_layer(zq_thread_guard PUBLIC Threads::Threads SOURCES platform/linux/thread_guard_linux.cc)
+endif()
+
 # The facilities the programs use, as interfaces, and the portable helpers
 # built on them (INI text and files, the message loop, a sysfs tree's
 # hardware).
-zq_layer(zq_platform PUBLIC zq_base Threads::Threads SOURCES
+zq_layer(zq_platform PUBLIC zq_base zq_thread_guard Threads::Threads SOURCES
   platform/bug_handler_library.cc
   platform/loop_main_window.cc
   platform/profile_cache.cc
@@ -208,6 +217,7 @@ else()
     platform/linux/process_info_linux_test.cc
     platform/linux/registry_linux_test.cc
     platform/linux/system_info_linux_test.cc
+    platform/linux/thread_guard_linux_test.cc
   )
 endif()
 list(TRANSFORM ZQ_UNIT_TESTS PREPEND ${ZQ_ROOT}/)

@@ -2,10 +2,12 @@
 
 #include "host/dispatcher.h"
 #include "host/framing.h"
+#include "platform/thread_guard.h"
 
 namespace zq {
 
 void ReaderThreadProc(BrowserChannel channel, CommandContext& context) {
+  const ThreadGuard guard("zq-reader");
   try {
     RunReadLoop(channel.in, [&](std::string_view payload) {
       const DispatchResult result = DispatchRequest(payload, context);

@@ -10,7 +10,8 @@ namespace zq {
 
 // The reader thread's entry: the read loop over `channel`, each payload
 // dispatched on `context`. Returns at end of input, a zero length or
-// "ChromeQuit"; never throws.
+// "ChromeQuit"; never throws. The thread is named "zq-reader", as crash
+// reports show it.
 void ReaderThreadProc(BrowserChannel channel, CommandContext& context);
 
 }  // namespace zq

@@ -3,6 +3,7 @@
 #include "base/utf16.h"
 #include "bridge/agent_client.h"
 #include "env/manager_version.h"
+#include "platform/thread_guard.h"
 #include "report/stat_url.h"
 
 namespace zq {
@@ -35,6 +36,7 @@ void CStatReporter::Post(std::u16string url) {
 }
 
 void CStatReporter::Work(std::shared_ptr<Shared> shared, std::shared_ptr<HttpClient> http) {
+  const ThreadGuard guard("zq-statistics");
   for (;;) {
     bool stopping;
     {

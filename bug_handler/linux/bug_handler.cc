@@ -19,6 +19,7 @@
 #include "bug_handler/bug_handler_abi.h"
 #include "bug_handler/fixed_text.h"
 #include "bug_handler/linux/crash_report.h"
+#include "bug_handler/linux/report_file.h"
 #include "bug_handler/linux/report_folder.h"
 #include "bug_handler/linux/report_pruner.h"
 #include "bug_handler/linux/write_all.h"
@@ -159,16 +160,8 @@ void WriteReport(int signal, const siginfo_t* info, void* context, pid_t tid) {
   const pid_t pid = getpid();
   char name_buffer[NAME_MAX + 1];
   FixedText name(name_buffer, sizeof name_buffer);
-  int fd = -1;
-  // A name of this second and pid is taken only when another process of the
-  // same pid crashed in the same second (pids wrap around): add a number.
-  for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    if (!FormatReportName(name, g_state.prefix, CivilTimeFromUnix(now.tv_sec), static_cast<uint64_t>(pid), attempt)) {
-      return;
-    }
-    fd = openat(g_state.folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0 && errno != EEXIST) return;
-  }
+  const int fd = CreateReportFile(g_state.folder_fd, g_state.prefix, CivilTimeFromUnix(now.tv_sec),
+                                  static_cast<uint64_t>(pid), name);
   if (fd < 0) return;
   const CrashIdentity identity{g_state.application, g_state.description, g_state.version, g_state.peer_id};
   const CrashEvent event{signal, info, context, static_cast<int64_t>(now.tv_sec), pid, tid};

@@ -15,6 +15,26 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 bool OwnedByRootOrUs(const struct stat& info) { return info.st_uid == 0 || info.st_uid == geteuid(); }
 
+// Opens the folder that the link `name` inside `parent` names, when the link
+// belongs to root or this user. A link cannot be changed, only replaced:
+// it is looked at again once opened, so that one swapped in meanwhile is
+// not followed.
+int OpenThroughLink(int parent, const char* name) {
+  struct stat link;
+  if (fstatat(parent, name, &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) || !OwnedByRootOrUs(link)) {
+    return -1;
+  }
+  const int folder = openat(parent, name, kFolderFlags);
+  if (folder < 0) return -1;
+  struct stat again;
+  if (fstatat(parent, name, &again, AT_SYMLINK_NOFOLLOW) != 0 || again.st_dev != link.st_dev ||
+      again.st_ino != link.st_ino) {
+    close(folder);
+    return -1;
+  }
+  return folder;
+}
+
 // Opens the folder `name` inside `parent`, making it when missing.
 int OpenFolderIn(int parent, const char* name) {
   // Two rounds: another process may make the folder between our two calls.
@@ -25,12 +45,11 @@ int OpenFolderIn(int parent, const char* name) {
       if (mkdirat(parent, name, 0700) != 0 && errno != EEXIST) return -1;
       continue;
     }
-    struct stat link;
-    if (errno != ELOOP || fstatat(parent, name, &link, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(link.st_mode) ||
-        !OwnedByRootOrUs(link)) {
-      return -1;
-    }
-    return openat(parent, name, kFolderFlags);
+    // With O_DIRECTORY, Linux refuses a link with ENOTDIR rather than
+    // ELOOP; both also come for other things, which the link's own
+    // stat tells apart.
+    if (errno != ENOTDIR && errno != ELOOP) return -1;
+    return OpenThroughLink(parent, name);
   }
   return -1;
 }

@@ -14,6 +14,7 @@
 #include "bug_handler/bug_handler_abi.h"
 #include "bug_handler/fixed_text.h"
 #include "bug_handler/report_name.h"
+#include "bug_handler/win/report_file_win.h"
 #include "bug_handler/win/report_folder_win.h"
 #include "bug_handler/win/report_pruner_win.h"
 
@@ -100,30 +101,19 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   if (InterlockedExchange(&crashing, 1) != 0) return EXCEPTION_EXECUTE_HANDLER;
   SYSTEMTIME now;
   GetSystemTime(&now);
-  FixedTextBuffer<kMaxName + 64> stem;
-  FormatReportStem(stem, report_prefix, {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond},
-                   GetCurrentProcessId(), 0);
-  wchar_t base[kMaxPath + kMaxName + 64];
-  _snwprintf(base, sizeof base / sizeof base[0], L"%ls%hs", report_folder, stem.c_str());
-  base[sizeof base / sizeof base[0] - 1] = L'\0';
-  wchar_t path[sizeof base / sizeof base[0] + 8];
-
-  _snwprintf(path, sizeof path / sizeof path[0], L"%ls.dmp", base);
-  path[sizeof path / sizeof path[0] - 1] = L'\0';
-  HANDLE dump = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (dump != INVALID_HANDLE_VALUE) {
-    MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), exception, FALSE};
-    MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), dump, MiniDumpNormal,
-                      exception != nullptr ? &info : nullptr, nullptr, nullptr);
-    CloseHandle(dump);
-  }
-
-  _snwprintf(path, sizeof path / sizeof path[0], L"%ls.txt", base);
-  path[sizeof path / sizeof path[0] - 1] = L'\0';
-  HANDLE report = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (report != INVALID_HANDLE_VALUE) {
-    WriteReport(report, exception, now);
-    CloseHandle(report);
+  wchar_t path[kMaxPath + kMaxName + 64];
+  ReportFiles files;
+  if (CreateReportFiles(report_folder, report_prefix,
+                        {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}, GetCurrentProcessId(),
+                        path, sizeof path / sizeof path[0], files)) {
+    if (files.dump != INVALID_HANDLE_VALUE) {
+      MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), exception, FALSE};
+      MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), files.dump, MiniDumpNormal,
+                        exception != nullptr ? &info : nullptr, nullptr, nullptr);
+      CloseHandle(files.dump);
+    }
+    WriteReport(files.text, exception, now);
+    CloseHandle(files.text);
     if (show_mode != 0) {
       char line[kMaxPath * 3 + 64];
       snprintf(line, sizeof line, "crash report written to %ls\r\n", path);

@@ -10,6 +10,7 @@
 #include "base/path_append.h"
 #include "base/utf16.h"
 #include "platform/linux/errno_status.h"
+#include "platform/thread_guard.h"
 
 extern char** environ;
 
@@ -35,7 +36,10 @@ Status Start(const std::string& program, const std::vector<std::string>& argumen
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return ErrnoStatus(rc, "start", program);
   // Reaped in the background: the host never waits for the browser.
-  std::thread([child] { waitpid(child, nullptr, 0); }).detach();
+  std::thread([child] {
+    const ThreadGuard guard("zq-reaper");
+    waitpid(child, nullptr, 0);
+  }).detach();
   return Status::Ok();
 }
 

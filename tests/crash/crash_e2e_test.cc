@@ -213,13 +213,6 @@ TEST(CrashTest, WithoutItsFolderTheVictimRunsAsWithoutTheLibrary) {
   } const cases[] = {
       {"a_file_where_a_folder_goes", false,
        [](const HostTree& tree) { WriteFile(tree.temp() + "/Quorrel Network", ""); }},
-      {"link_planted_by_another_user", true,
-       [](const HostTree& tree) {
-         MakeFolders(tree.root() + "/planted/zq_ext_chrome");
-         const std::string link = tree.temp() + "/Quorrel Network";
-         ASSERT_EQ(symlink((tree.root() + "/planted").c_str(), link.c_str()), 0);
-         ASSERT_EQ(lchown(link.c_str(), kOtherUser, kOtherUser), 0);
-       }},
       {"folder_of_another_user", true,
        [](const HostTree& tree) {
          MakeFolders(tree.temp() + "/Quorrel Network");
@@ -258,6 +251,114 @@ TEST(CrashTest, WithoutItsFolderTheVictimRunsAsWithoutTheLibrary) {
     EXPECT_EQ(after, before) << "nothing written";
   }
   if (!skipped.empty()) GTEST_SKIP() << "skipped" << skipped << ": making files of another user needs root";
+}
+
+// Whose a link on the way to the report folder is, and whose folder it
+// names, decides whether it is followed: the same link is followed when it
+// is this user's, and refused when another user planted it.
+TEST(CrashTest, FollowsALinkOnTheWayOnlyWhenItAndItsFolderAreOurs) {
+  constexpr uid_t kUs = uid_t(-1);  // lchown's "leave as it is"
+  struct {
+    const char* name;
+    std::string link;       // below the tree's root
+    std::string target;     // what the link holds
+    uid_t link_owner;       // kUs, or another user
+    uid_t target_owner;     // of <root>/elsewhere
+    bool followed;          // the report lands in <root>/elsewhere/...
+    std::string report_in;  // below <root>/elsewhere
+  } const cases[] = {
+      {"own_link", "tmp/Quorrel Network", "ROOT/elsewhere", kUs, kUs, true, "/zq_ext_chrome"},
+      {"own_relative_link", "tmp/Quorrel Network", "../elsewhere", kUs, kUs, true, "/zq_ext_chrome"},
+      {"own_link_as_the_report_folder", "tmp/Quorrel Network/zq_ext_chrome", "ROOT/elsewhere", kUs, kUs, true, ""},
+      {"own_link_to_an_own_link", "tmp/Quorrel Network", "ROOT/hop", kUs, kUs, true, "/zq_ext_chrome"},
+      {"link_planted_by_another_user", "tmp/Quorrel Network", "ROOT/elsewhere", kOtherUser, kUs, false, ""},
+      {"report_folder_linked_by_another_user", "tmp/Quorrel Network/zq_ext_chrome", "ROOT/elsewhere", kOtherUser, kUs,
+       false, ""},
+      {"own_link_to_a_folder_of_another_user", "tmp/Quorrel Network", "ROOT/elsewhere", kUs, kOtherUser, false, ""},
+  };
+  for (const auto& c : cases) {
+    if ((c.link_owner != kUs || c.target_owner != kUs) && geteuid() != 0) continue;  // chown needs root
+    SCOPED_TRACE(c.name);
+    HostTree tree;
+    const std::string elsewhere = tree.root() + "/elsewhere";
+    MakeFolders(elsewhere);
+    ASSERT_EQ(chmod(elsewhere.c_str(), 0755), 0);
+    const std::string link = tree.root() + "/" + c.link;
+    MakeFolders(fs::path(link).parent_path());
+    std::string target = c.target;
+    if (target.compare(0, 5, "ROOT/") == 0) target = tree.root() + target.substr(4);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    if (target == tree.root() + "/hop") {
+      ASSERT_EQ(symlink(elsewhere.c_str(), target.c_str()), 0);
+    }
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    ASSERT_EQ(chown(elsewhere.c_str(), c.target_owner, c.target_owner), 0);
+    const std::map<std::string, std::string> before = Snapshot(tree.root());
+
+    const VictimRun run = RunVictim(tree, "segv");
+#ifndef ZQ_SANITIZED
+    EXPECT_TRUE(DiedBy(run.status, SIGSEGV)) << "status " << run.status.Combined();
+#endif
+    if (!c.followed) {
+      EXPECT_EQ(run.errors.find("crashed by"), std::string::npos) << run.errors;
+      std::map<std::string, std::string> after = Snapshot(tree.root());
+      after.erase(tree.root() + "/victim-stderr.txt");
+      EXPECT_EQ(after, before) << "nothing written";
+      continue;
+    }
+    const std::string landed = elsewhere + c.report_in;
+    const std::vector<std::string> reports = ReportNames(landed);
+    ASSERT_EQ(reports.size(), 1u) << "in " << landed;
+    EXPECT_NE(run.errors.find("; report written to " + ReportFolder(tree) + "/" + reports[0] + "\n"), std::string::npos)
+        << run.errors;
+    struct stat info;
+    ASSERT_EQ(stat(landed.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << "the report folder is narrowed";
+    if (!c.report_in.empty()) {
+      ASSERT_EQ(stat(elsewhere.c_str(), &info), 0);
+      EXPECT_EQ(info.st_mode & 07777, 0755u) << "a folder on the way is left as it is";
+    }
+  }
+}
+
+// A report folder that is there already is narrowed to its owner, whatever
+// its mode; one of another user is neither narrowed nor written to.
+TEST(CrashTest, NarrowsAnExistingReportFolderOfOursToUsAlone) {
+  struct {
+    const char* name;
+    mode_t mode;
+    bool of_another_user;
+    mode_t expected;
+  } const cases[] = {
+      {"private", 0700, false, 0700},          {"readable_by_all", 0755, false, 0700},
+      {"writable_by_all", 0777, false, 0700},  {"group_only", 0750, false, 0700},
+      {"sticky_and_open", 01777, false, 0700}, {"searchable_by_others", 0701, false, 0700},
+      {"of_another_user", 0777, true, 0777},
+  };
+  for (const auto& c : cases) {
+    if (c.of_another_user && geteuid() != 0) continue;  // chown needs root
+    SCOPED_TRACE(c.name);
+    HostTree tree;
+    const std::string folder = ReportFolder(tree);
+    MakeFolders(folder);
+    const std::string parent = fs::path(folder).parent_path();
+    ASSERT_EQ(chmod(parent.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    if (c.of_another_user) {
+      ASSERT_EQ(chown(folder.c_str(), kOtherUser, kOtherUser), 0);
+    }
+
+    const VictimRun run = RunVictim(tree, "segv");
+#ifndef ZQ_SANITIZED
+    EXPECT_TRUE(DiedBy(run.status, SIGSEGV)) << "status " << run.status.Combined();
+#endif
+    struct stat info;
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, c.expected);
+    EXPECT_EQ(ReportNames(folder).size(), c.of_another_user ? 0u : 1u);
+    ASSERT_EQ(stat(parent.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u) << "only the report folder is narrowed";
+  }
 }
 
 #ifdef ZQ_SANITIZED

@@ -89,12 +89,15 @@ TEST(HostCrashTest, ReportsTheCrashAndDiesByItsSignal) {
     const char* host;
     const char* trigger;  // written to $TMPDIR/crash-now; empty: the signal is sent
     int signal;
-    const char* frame;  // a function of ours the backtrace names
+    const char* frame;   // a function of ours the backtrace names
+    const char* thread;  // the name of the thread that crashed; empty: not checked
   } const cases[] = {
-      {"segv_sent", ZQ_HOST_PATH, "", SIGSEGV, "2zq"},
-      {"abort_sent", ZQ_HOST_PATH, "", SIGABRT, "2zq"},
-      {"segv_inside", ZQ_CRASHING_HOST_PATH, "segv", SIGSEGV, "CrashHostBySegv"},
-      {"abort_inside", ZQ_CRASHING_HOST_PATH, "abort", SIGABRT, "CrashHostByAbort"},
+      {"segv_sent", ZQ_HOST_PATH, "", SIGSEGV, "2zq", ""},
+      {"abort_sent", ZQ_HOST_PATH, "", SIGABRT, "2zq", ""},
+      {"segv_inside", ZQ_CRASHING_HOST_PATH, "segv", SIGSEGV, "CrashHostBySegv", ""},
+      {"abort_inside", ZQ_CRASHING_HOST_PATH, "abort", SIGABRT, "CrashHostByAbort", ""},
+      // Reported only from a signal stack of the reader thread's own.
+      {"reader_stack_overflow", ZQ_CRASHING_HOST_PATH, "overflow-reader", SIGSEGV, "OverflowTheStack", "zq-reader"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -118,7 +121,11 @@ TEST(HostCrashTest, ReportsTheCrashAndDiesByItsSignal) {
     EXPECT_EQ(fields["application"], "zq_ext_chrome");
     EXPECT_EQ(fields["version"], "1.0.0.7");
     EXPECT_TRUE(std::regex_match(fields["peer id"], std::regex("[0-9A-Z]{15}Q"))) << fields["peer id"];
-    EXPECT_EQ(fields["signal"].substr(0, fields["signal"].find(' ')), std::to_string(c.signal));
+    EXPECT_EQ(fields["signal"], std::to_string(c.signal) + (c.signal == SIGSEGV ? " (SIGSEGV)" : " (SIGABRT)"));
+    if (*c.thread != '\0') {
+      EXPECT_TRUE(std::regex_match(fields["thread"], std::regex(std::string("[0-9]+ \\(") + c.thread + "\\)")))
+          << fields["thread"];
+    }
     EXPECT_NE(FrameOf(report, c.frame), "") << report;
     EXPECT_NE(ReadFile(host.stderr_path()).value_or("").find("report written to " + path), std::string::npos);
   }

@@ -1,8 +1,11 @@
 // Runs "zq_ext_chrome_setup reports" over a report folder of its own.
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/e2e/program_run.h"
@@ -78,6 +81,47 @@ TEST_F(ReportsCommandTest, ListsNewestFirstAndShowsOne) {
     EXPECT_EQ(run.output, c.output) << c.name;
     EXPECT_EQ(run.errors.empty(), c.status == 0) << c.name << ": " << run.errors;
   }
+}
+
+// A link in the report folder is no report, whatever its name and whatever
+// it names: it is neither listed nor shown, and stays as it is.
+TEST_F(ReportsCommandTest, PassesOverLinksNamedLikeReports) {
+  AddFile("zq_ext_chrome-20261213-031700-42.txt", "the only report\n");
+  const std::string secret = tree_.root() + "/secret.txt";
+  WriteFile(secret, "not for the reports command\n");
+  const std::string other_folder = tree_.root() + "/a folder";
+  MakeFolders(other_folder);
+  // Named newer than the report, so that each would come first if listed.
+  const std::vector<std::pair<std::string, std::string>> links = {
+      {"zq_ext_chrome-20270101-000000-7.txt", secret},
+      {"zq_ext_chrome-20270101-000000-8.txt", "../../../secret.txt"},
+      {"zq_ext_chrome-20270101-000000-9.txt", other_folder},
+      {"zq_ext_chrome-20270101-000001-9.txt", tree_.root() + "/nothing-here"},
+  };
+  for (const auto& [name, target] : links) {
+    ASSERT_EQ(symlink(target.c_str(), (folder() + "/" + name).c_str()), 0) << name;
+  }
+
+  const ToolRun list = RunSetup(tree_, {"reports"});
+  EXPECT_EQ(list.status, 0);
+  EXPECT_EQ(list.output, "Crash reports in " + folder() +
+                             ", newest first:\n"
+                             "  1  2026-12-13 03:17:00 UTC  16 bytes  zq_ext_chrome-20261213-031700-42.txt\n"
+                             "Print one with: zq_ext_chrome_setup reports --show N\n");
+  const ToolRun first = RunSetup(tree_, {"reports", "--show", "1"});
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.output, "the only report\n");
+  const ToolRun second = RunSetup(tree_, {"reports", "--show", "2"});
+  EXPECT_EQ(second.status, 1);
+  EXPECT_EQ(second.output, "");
+
+  for (const auto& [name, target] : links) {
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::read_symlink(folder() + "/" + name, error).string(), target) << name;
+  }
+  EXPECT_EQ(ReadFile(secret), "not for the reports command\n");
+  EXPECT_TRUE(std::filesystem::is_empty(other_folder));
+  EXPECT_FALSE(FileExists(tree_.root() + "/nothing-here"));
 }
 
 }  // namespace
