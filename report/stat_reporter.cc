@@ -1,5 +1,7 @@
 #include "report/stat_reporter.h"
 
+#include <system_error>
+
 #include "base/utf16.h"
 #include "bridge/agent_client.h"
 #include "env/manager_version.h"
@@ -32,7 +34,13 @@ void CStatReporter::Post(std::u16string url) {
     shared_->wake = true;
   }
   shared_->signaled.notify_all();
-  if (!worker_.joinable()) worker_ = std::thread(Work, shared_, http_);
+  if (worker_.joinable()) return;
+  // Without a thread the statistics stay queued for a later Post: sending
+  // them is never worth ending the host for.
+  try {
+    worker_ = std::thread(Work, shared_, http_);
+  } catch (const std::system_error&) {
+  }
 }
 
 void CStatReporter::Work(std::shared_ptr<Shared> shared, std::shared_ptr<HttpClient> http) {

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,11 +36,16 @@ Status Start(const std::string& program, const std::vector<std::string>& argumen
   const int rc = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return ErrnoStatus(rc, "start", program);
-  // Reaped in the background: the host never waits for the browser.
-  std::thread([child] {
-    const ThreadGuard guard("zq-reaper");
-    waitpid(child, nullptr, 0);
-  }).detach();
+  // Reaped in the background: the host never waits for the browser. Where
+  // no thread can be had, the child stays a zombie until the host exits,
+  // which costs less than ending the conversation.
+  try {
+    std::thread([child] {
+      const ThreadGuard guard("zq-reaper");
+      waitpid(child, nullptr, 0);
+    }).detach();
+  } catch (const std::system_error&) {
+  }
   return Status::Ok();
 }
 
