@@ -41,7 +41,8 @@ class Checker {
  private:
   void Heading(const Browser& browser, const BrowserPresence& presence);
   std::vector<Hit> Lookup(const std::vector<RegistrationPlace>& places);
-  void NoRegistration(const Browser& browser, const std::vector<RegistrationPlace>& places);
+  // `confined`: the browser runs only in a sandbox, so install cannot help.
+  void NoRegistration(const Browser& browser, const std::vector<RegistrationPlace>& places, bool confined);
   // Applies the browser's lookup rule to the hits, in order.
   bool Judge(const Browser& browser, const std::vector<Hit>& hits);
   bool JudgeFirstValue(const Browser& browser, const std::vector<Hit>& hits);
@@ -73,10 +74,12 @@ std::optional<bool> Checker::CheckBrowser(const Browser& browser, bool named) {
   Heading(browser, presence);
   const std::vector<Hit> hits = Lookup(places);
   if (hits.empty()) {
-    NoRegistration(browser, places);
+    NoRegistration(browser, places, presence.OnlyConfined(browser));
     return false;
   }
-  return Judge(browser, hits);
+  // A sandboxed browser never reads these places: a registration that
+  // works is still no way to the host for it.
+  return Judge(browser, hits) && !presence.OnlyConfined(browser);
 }
 
 void Checker::Heading(const Browser& browser, const BrowserPresence& presence) {
@@ -106,7 +109,7 @@ std::vector<Hit> Checker::Lookup(const std::vector<RegistrationPlace>& places) {
   return hits;
 }
 
-void Checker::NoRegistration(const Browser& browser, const std::vector<RegistrationPlace>& places) {
+void Checker::NoRegistration(const Browser& browser, const std::vector<RegistrationPlace>& places, bool confined) {
   // Folders of manifests are named by folder, registry keys by key.
   const bool folders = !places.empty() && places.front().holds_manifest;
   std::string where;
@@ -114,7 +117,9 @@ void Checker::NoRegistration(const Browser& browser, const std::vector<Registrat
     where += (where.empty() ? "" : folders ? " or " : ", ") + (folders ? place.area : place.name);
   }
   findings_.Add(Level::kFailure, (folders ? "no manifest in " : "no registration: none of ") + where +
-                                     "; set one up with: zq_ext_chrome_setup install --browser " + browser.name);
+                                     (confined ? std::string()
+                                               : "; set one up with: zq_ext_chrome_setup install --browser " +
+                                                     std::string(browser.name)));
 }
 
 bool Checker::Judge(const Browser& browser, const std::vector<Hit>& hits) {

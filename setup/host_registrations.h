@@ -62,6 +62,16 @@ struct BrowserPresence {
 
   bool native() const { return !detectable || !program.empty() || !config_folder.empty(); }
   bool found() const { return native() || !sandbox.empty(); }
+  // Installed only as a Snap whose browser reaches hosts through the
+  // desktop portal, which reads the ordinary places.
+  bool ThroughPortal(const Browser& browser) const {
+    return !native() && sandbox.find("Snap") != std::string::npos && SnapUsesPortal(browser);
+  }
+  // Installed only in a sandbox, which cannot start a host outside it: no
+  // registration here serves it.
+  bool OnlyConfined(const Browser& browser) const {
+    return !native() && !sandbox.empty() && !ThroughPortal(browser);
+  }
 };
 
 // How a browser picks among the places it reads, in LookupPlaces order.

@@ -73,9 +73,7 @@ bool InstallPlan::Admits(const Browser& browser, const BrowserPresence& presence
     Skip(browser, "no standard machine-wide location is known; set it up per user, without --system");
     return false;
   }
-  const bool portal = !presence.native() && presence.sandbox.find("Snap") != std::string::npos &&
-                      SnapUsesPortal(browser);
-  if (!presence.native() && !presence.sandbox.empty() && !portal) {
+  if (presence.OnlyConfined(browser)) {
     Skip(browser, "installed only as " + presence.sandbox +
                       ", which cannot start a host outside its sandbox: no manifest written");
     return false;
@@ -121,7 +119,7 @@ void InstallPlan::Written(const Browser& browser, const BrowserPresence& presenc
   if (!presence.found()) line += " (the browser was not found; written as asked)";
   messages_.Say(line);
   if (presence.sandbox.empty()) return;
-  if (!presence.native() && presence.sandbox.find("Snap") != std::string::npos && SnapUsesPortal(browser)) {
+  if (presence.ThroughPortal(browser)) {
     messages_.Say(label + ": installed as " + presence.sandbox +
                   ", it reaches the host through the desktop portal, which asks once before starting it");
   } else {

@@ -57,15 +57,22 @@ Status LinuxHostRegistrations::CheckUser(bool writing, std::string& note) {
   return Status::Ok();
 }
 
-// A program on $PATH, unless it only starts a sandboxed copy (Ubuntu's
-// /usr/bin/chromium-browser and /snap/bin entries lead into /snap).
+// A program on $PATH, unless it only starts a sandboxed copy: the entries of
+// /snap/bin are links to /usr/bin/snap or lead into /snap. Both are resolved
+// too, below the prefix, as /snap may itself be a link (to
+// /var/lib/snapd/snap).
 std::string LinuxHostRegistrations::FindProgram(const Browser& browser) const {
+  const std::string snap_tree = RealPath(environment_.System("snap"));
+  const std::string snap_program = RealPath(environment_.System("usr/bin/snap"));
   for (const char* const* name = browser.programs; *name != nullptr; ++name) {
     for (const std::string& folder : environment_.path) {
       const std::string candidate = folder + "/" + *name;
       if (!IsExecutableFile(candidate)) continue;
       const std::string real = RealPath(candidate);
-      if (real.empty() || real.rfind("/snap/", 0) == 0 || real == "/usr/bin/snap") continue;
+      if (real.empty() || (!snap_tree.empty() && real.rfind(snap_tree + "/", 0) == 0) ||
+          (!snap_program.empty() && real == snap_program)) {
+        continue;
+      }
       return candidate;
     }
   }
@@ -83,7 +90,9 @@ BrowserPresence LinuxHostRegistrations::FindPresence(const Browser& browser) {
     const std::string& relative = user.folder;
     const std::string own = browser.family == BrowserFamily::kChromium ? relative.substr(0, relative.rfind('/'))
                                                                        : relative.substr(0, relative.find('/'));
-    if (folders.IsFolder(user.anchor + "/" + own)) presence.config_folder = user.anchor + "/" + own;
+    if (own != relative && HoldsMoreThan(user.anchor + "/" + own, relative.substr(own.size() + 1))) {
+      presence.config_folder = user.anchor + "/" + own;
+    }
     if (presence.config_folder.empty()) presence.config_folder = HiddenProfileFolder(browser);
   }
   if (browser.flatpak_id != nullptr) {
@@ -102,6 +111,20 @@ BrowserPresence LinuxHostRegistrations::FindPresence(const Browser& browser) {
     }
   }
   return presence;
+}
+
+// A folder that holds nothing but the manifest folder (or its first part)
+// was made by install, not by the browser, and is no sign of it: a browser
+// that now runs only in a sandbox leaves its old one behind.
+bool LinuxHostRegistrations::HoldsMoreThan(const std::string& folder, const std::string& manifest_folder) {
+  if (!platform_.folder_maker.IsFolder(folder)) return false;
+  const std::string first = manifest_folder.substr(0, manifest_folder.find('/'));
+  std::vector<FolderEntry> entries;
+  if (!platform_.files.ListFolder(folder, entries).ok()) return true;
+  for (const FolderEntry& entry : entries) {
+    if (entry.name != first) return true;
+  }
+  return false;
 }
 
 // Firefox reads its user manifests from ~/.mozilla only, but the mere

@@ -56,6 +56,9 @@ class LinuxHostRegistrations : public HostRegistrations {
   // The location whose file a place names; nullopt for no browser's.
   std::optional<ManifestLocation> LocationOf(const RegistrationPlace& place) const;
   std::string FindProgram(const Browser& browser) const;
+  // Whether `folder` exists and holds anything but the first part of
+  // `manifest_folder` (relative to it).
+  bool HoldsMoreThan(const std::string& folder, const std::string& manifest_folder);
   // The XDG profile folder when it exists and ~/.mozilla does not, else
   // empty.
   std::string HiddenProfileFolder(const Browser& browser);
