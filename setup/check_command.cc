@@ -16,6 +16,7 @@ constexpr int kAnswerTimeoutMs = 5000;
 struct Hit {
   RegistrationPlace place;
   std::string manifest;
+  Status trusted;  // what TrustPlace said of the place
 };
 
 // ": /usr/bin/chromium" and the like after a browser's name; empty where
@@ -101,7 +102,7 @@ std::vector<Hit> Checker::Lookup(const std::vector<RegistrationPlace>& places) {
   for (const RegistrationPlace& place : places) {
     const RegistrationEntry entry = registrations_.Read(place);
     if (entry.manifest) {
-      hits.push_back({place, *entry.manifest});
+      hits.push_back({place, *entry.manifest, registrations_.TrustPlace(place)});
     } else if (entry.wrong_type) {
       findings_.Add(Level::kWarning, place.name + " holds no text value, so the browser passes over it");
     }
@@ -164,6 +165,12 @@ bool Checker::JudgeFirstValue(const Browser& browser, const std::vector<Hit>& hi
 
 bool Checker::CheckHit(const Browser& browser, const Hit& hit) {
   const RegistrationPlace& place = hit.place;
+  // The browser reads it all the same; what it reads is not this user's.
+  if (!hit.trusted.ok()) {
+    findings_.Add(Level::kFailure, hit.trusted.message() + ", so what the browser reads at " + place.name +
+                                       " is not this user's to trust");
+    return false;
+  }
   if (!place.holds_manifest) {
     if (!IsAbsolutePath(hit.manifest, registrations_.path_style())) {
       findings_.Add(Level::kFailure, place.name + " names " + Quoted(hit.manifest) +

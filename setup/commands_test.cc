@@ -235,5 +235,32 @@ TEST_F(CommandsTest, CheckFailsABrowserThatRunsOnlyInASandbox) {
   }
 }
 
+// A place whose way another user could change is neither written, nor
+// removed, nor trusted by check, whatever it holds.
+TEST_F(CommandsTest, APlaceOthersCouldChangeIsLeftAndFailsTheCheck) {
+  registrations_.installed = {"chrome"};
+  ASSERT_EQ(Install({"--browser", "chrome"}).status, 0);
+  const auto before = Files();
+  const auto entries = registrations_.entries;
+  registrations_.distrusted = {{"user\\Google\\Chrome", "/x is a link of user 65534"}};
+
+  const CommandRun install = Run(RunInstallCommand, {"--chrome-extension", "ponmlkjihgfedcbaponmlkjihgfedcba"});
+  EXPECT_EQ(install.status, 1);
+  EXPECT_NE(install.errors.find("Google Chrome: /x is a link of user 65534: not written"), std::string::npos)
+      << install.errors;
+  const CommandRun check = Run(RunCheckCommand, {});
+  EXPECT_EQ(check.status, 1) << check.output;
+  EXPECT_NE(check.output.find("FAIL  /x is a link of user 65534, so what the browser reads at user\\Google\\Chrome "
+                              "is not this user's to trust"),
+            std::string::npos)
+      << check.output;
+  const CommandRun uninstall = Run(RunUninstallCommand, {});
+  EXPECT_EQ(uninstall.status, 1);
+  EXPECT_NE(uninstall.errors.find("Google Chrome: /x is a link of user 65534: left as it is"), std::string::npos)
+      << uninstall.errors;
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(registrations_.entries, entries);
+}
+
 }  // namespace
 }  // namespace zq

@@ -136,6 +136,12 @@ void InstallPlan::Add(const Browser& browser) {
   }
   const std::optional<RegistrationPlace> place = registrations_.WrittenPlace(browser, options_.system);
   if (!Admits(browser, presence, place)) return;
+  // Before anything there is read: another user's link leads to what they
+  // choose.
+  if (const Status trusted = registrations_.TrustPlace(*place); !trusted.ok()) {
+    Refuse(std::string(browser.label) + ": " + trusted.message() + ": not written");
+    return;
+  }
   if (Planned(place->id)) {
     messages_.Say(std::string(browser.label) + ": " + place->name + " (shared)");
     ++ready_;
@@ -278,6 +284,11 @@ void Uninstaller::Remove(const Browser& browser) {
   }
   if (std::find(done_.begin(), done_.end(), place->id) != done_.end()) return;
   done_.push_back(place->id);
+  if (const Status trusted = registrations_.TrustPlace(*place); !trusted.ok()) {
+    messages_.Complain("zq_ext_chrome_setup: " + label + ": " + trusted.message() + ": left as it is");
+    status_ = kFailure;
+    return;
+  }
   const RegistrationEntry entry = registrations_.Read(*place);
   if (Stays(label, *place, entry)) return;
   if (const Status status = registrations_.Remove(*place); !status.ok()) {

@@ -28,6 +28,28 @@ RegistrationPlace PlaceOf(const ManifestLocation& location, bool machine_wide) {
   return {location.File(), location.File(), location.Folder(), machine_wide, /*holds_manifest=*/true};
 }
 
+// The anchor, each folder below it down to the manifest's, and the manifest.
+std::vector<std::string> WayTo(const ManifestLocation& location) {
+  std::vector<std::string> way = {location.anchor};
+  for (size_t slash = location.folder.find('/'); slash != std::string::npos;
+       slash = location.folder.find('/', slash + 1)) {
+    way.push_back(location.anchor + "/" + location.folder.substr(0, slash));
+  }
+  way.push_back(location.Folder());
+  way.push_back(location.File());
+  return way;
+}
+
+// A folder of this user that others may write in, left by an older version
+// or a wide umask, is made writable by this user alone: another user could
+// otherwise swap the manifest. A group of this user's own may keep writing.
+void NarrowOwnFolder(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return;
+  const mode_t wide = S_IWOTH | (status.st_gid != getegid() ? S_IWGRP : 0);
+  if ((status.st_mode & wide) != 0) chmod(path.c_str(), status.st_mode & 07777 & ~wide);
+}
+
 }  // namespace
 
 bool LinuxHostRegistrations::IsHost(const std::string& path) { return IsExecutableFile(path); }
@@ -176,6 +198,35 @@ HostFile LinuxHostRegistrations::FindHost(const std::string&, const std::string&
   return {true, path, "its host " + path + " is an absolute path to an executable"};
 }
 
+// Links of this user or root are followed, as the browser follows them;
+// one of another user, or a folder or file of theirs on the way, could lead
+// the browser to a host of their choosing.
+Status LinuxHostRegistrations::TrustPlace(const RegistrationPlace& place) {
+  const std::optional<ManifestLocation> location = LocationOf(place);
+  if (!location) return Status::Ok();
+  const uid_t user = geteuid();
+  struct stat home;
+  const uid_t home_owner =
+      !place.machine_wide && stat(environment_.home.c_str(), &home) == 0 ? home.st_uid : user;
+  auto trusted = [&](uid_t uid) { return uid == user || uid == 0 || uid == home_owner; };
+  for (const std::string& path : WayTo(*location)) {
+    struct stat entry;
+    if (lstat(path.c_str(), &entry) != 0) break;  // nothing further down
+    const bool link = S_ISLNK(entry.st_mode);
+    if (link && !trusted(entry.st_uid)) {
+      return Status::Failed(path + " is a link of user " + std::to_string(entry.st_uid) + ", which is not followed");
+    }
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0) break;
+    if (!trusted(target.st_uid)) {
+      return Status::Failed(path + (link ? " leads to a " : " is a ") +
+                            (S_ISDIR(target.st_mode) ? "folder" : "file") + " of user " +
+                            std::to_string(target.st_uid));
+    }
+  }
+  return Status::Ok();
+}
+
 RegistrationEntry LinuxHostRegistrations::Read(const RegistrationPlace& place) {
   RegistrationEntry entry;
   entry.exists = platform_.files.Kind(place.name) != EntryKind::kNone;
@@ -208,7 +259,11 @@ Status LinuxHostRegistrations::Write(const std::vector<RegistrationWrite>& write
   // A root umask such as 077 would hide machine-wide manifests from users.
   for (const std::string& folder : transaction.made()) chmod(folder.c_str(), 0755);
   for (const RegistrationWrite& write : writes) {
-    if (write.text) chmod(write.manifest.c_str(), 0644);
+    const std::optional<ManifestLocation> location = LocationOf(write.place);
+    if (!location || !write.text) continue;
+    chmod(write.manifest.c_str(), 0644);
+    const std::vector<std::string> way = WayTo(*location);
+    for (size_t i = 0; i + 1 < way.size(); ++i) NarrowOwnFolder(way[i]);
   }
   return Status::Ok();
 }

@@ -2,7 +2,7 @@
 // table of entries, one per browser vendor and scope ("user\Mozilla",
 // "machine\Mozilla"), each naming a manifest in MemoryFiles, as on Windows.
 // Browsers are found when listed in `installed`, sandboxed ones when in
-// `sandboxed`; writes of the entries in
+// `sandboxed`; places in `distrusted` are not trusted; writes of the entries in
 // `refused` fail. Not thread-safe.
 #ifndef ZQ_SETUP_MEMORY_MEMORY_HOST_REGISTRATIONS_H_
 #define ZQ_SETUP_MEMORY_MEMORY_HOST_REGISTRATIONS_H_
@@ -65,6 +65,10 @@ class MemoryHostRegistrations : public HostRegistrations {
   }
   std::vector<std::string> ExtraArguments(BrowserFamily) const override { return {}; }
 
+  Status TrustPlace(const RegistrationPlace& place) override {
+    const auto found = distrusted.find(place.id);
+    return found == distrusted.end() ? Status::Ok() : Status::Failed(found->second);
+  }
   RegistrationEntry Read(const RegistrationPlace& place) override {
     RegistrationEntry entry;
     const auto found = entries.find(place.id);
@@ -105,6 +109,7 @@ class MemoryHostRegistrations : public HostRegistrations {
   std::set<std::string> installed;             // browser names
   std::map<std::string, std::string> sandboxed;  // browser name -> "a Snap (name)", "a Flatpak (id)"
   std::set<std::string> refused;               // place ids
+  std::map<std::string, std::string> distrusted;  // place id -> what TrustPlace says
 
  private:
   static RegistrationPlace PlaceOf(bool system, const std::string& vendor) {
