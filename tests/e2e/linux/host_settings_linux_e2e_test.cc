@@ -92,6 +92,34 @@ TEST(BhoFolderTest, OwnWaysAreUsedAndOtherUsersWaysAreNot) {
   }
 }
 
+// Under umask 077 the host's first writes are this user's alone: the
+// folders it makes for the peer store (as FolderMaker promises) and the
+// files it creates, which the download manager, run by the same user,
+// still reads. A file that was there keeps its mode.
+TEST_F(HostSettingsTest, FirstWritesUnderATightUmaskAreThisUsersAlone) {
+  WriteFile(Path("BlackListWebsites"), "seed\n");
+  chmod(Path("BlackListWebsites").c_str(), 0644);
+  const mode_t previous = umask(077);
+  Host host(tree_);
+  umask(previous);
+  EXPECT_EQ(Add(host, "Page", "a"), Reply("AddBlackListPage", "\"a\"", kTrue));
+  EXPECT_EQ(Add(host, "Website", "b"), Reply("AddBlackListWebsite", "\"b\"", kTrue));
+  host.ExpectNoReply(Request("SetPluginEnabled", "false"));
+  EXPECT_EQ(host.Finish(), 1);
+  auto mode = [](const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+  };
+  EXPECT_EQ(mode(Path("BlackListPages")), 0600u);
+  EXPECT_EQ(mode(Path("ChromeCfg")), 0600u);
+  EXPECT_EQ(mode(Path("BlackListWebsites")), 0644u);
+  const std::string store = tree_.sysroot() + "/var/lib/Quorrel Network";
+  EXPECT_EQ(mode(store), 0700u);
+  EXPECT_EQ(mode(store + "/DoravadeDev"), 0700u);
+  EXPECT_EQ(mode(store + "/DoravadeDev/pub_store.dat"), 0600u);
+  EXPECT_NE(ReadFile(store + "/DoravadeDev/pub_store.dat").value_or("").find("[peerid]"), std::string::npos);
+}
+
 // A relative XDG_DATA_HOME names no folder: the data folder is under HOME.
 TEST_F(HostSettingsTest, ARelativeDataHomeIsIgnored) {
   const std::string bho = tree_.home() + "/.local/share/Quorrel Network/Quorrel/BHO";
