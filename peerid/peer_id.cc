@@ -200,10 +200,16 @@ std::string GetStoreFolder(Platform& platform, bool create) {
        {platform.folders.CommonAppData(), platform.folders.LocalAppDataLow()}) {
     if (base) candidates.push_back(*base + chain);
   }
+  // A folder that is a link is judged by itself and by the folder it names
+  // ("link/." is that folder): this user's own link may lead to a folder
+  // that others can change.
+  auto others_can_change = [&folders](const std::string& path) {
+    return folders.OthersCanChange(path) || folders.OthersCanChange(path + "/.");
+  };
   for (const std::string& folder : candidates) {
     const std::string company = folder.substr(0, folder.size() - kProduct.size());
     if (!(create ? MakeFolderChain(platform, folder) : folders.IsFolder(folder))) continue;
-    if (!folders.CanWriteIn(folder) || folders.OthersCanChange(company) || folders.OthersCanChange(folder) ||
+    if (!folders.CanWriteIn(folder) || others_can_change(company) || others_can_change(folder) ||
         folders.OthersCanChange(folder + kStoreName)) {
       continue;
     }

@@ -28,6 +28,10 @@ class FolderMaker {
   // own accounts owns it or may change it, directly or through a group. A
   // link is judged by itself, not by what it names.
   virtual bool OthersCanChange(const std::string& path) = 0;
+  // True when `path` exists and belongs to a user other than this one and
+  // the system's own accounts (what it lets others do aside). A link is
+  // judged by itself.
+  virtual bool BelongsToOthers(const std::string& path) = 0;
 
   // Removes the folder at `path` when it is empty; fails, leaving it, when
   // it holds anything or cannot be removed.

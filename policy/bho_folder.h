@@ -10,7 +10,11 @@
 namespace zq {
 
 // The app-data folder + "Quorrel Network/Quorrel/BHO". Never created by the
-// host. Empty when there is no app-data folder or the path would not fit.
+// host. Empty when there is no app-data folder, the path would not fit, or
+// a folder or link below the app-data folder on the way to it (or the
+// folder such a link names) belongs to another user: that user would set
+// the lists and switches, and read what the host writes. This user's own
+// links are followed, and its own folders used whatever their mode.
 std::u16string GetBhoFolder(Platform& platform);
 
 // `name` inside the BHO folder; empty when there is no BHO folder, so that

@@ -28,6 +28,32 @@ TEST_F(HostSettingsTest, LoadsSwitchesAtConstruction) {
   EXPECT_FALSE(settings.GetPluginEnabled()) << "read once, at construction";
 }
 
+// The switches are taken from the BHO folder only when no step of its way
+// below the data folder belongs to another user.
+TEST_F(HostSettingsTest, SettingsOfAFolderAnotherUserOwnsAreNotTaken) {
+  const std::string data = "/home/user/.local/share";
+  struct {
+    const char* name;
+    std::string others;  // what belongs to another user; empty for nothing
+    bool taken;
+  } const cases[] = {
+      {"own_way", "", true},
+      {"the_data_folder_itself", data, true},
+      {"company_folder", data + "/Quorrel Network", false},
+      {"product_folder", data + "/Quorrel Network/Quorrel", false},
+      {"bho_folder", kBho, false},
+      {"what_a_link_names", std::string(kBho) + "/.", false},
+      {"the_switch_file", std::string(kBho) + "/ChromeCfg", true},
+  };
+  for (const auto& c : cases) {
+    MemoryPlatform memory;
+    memory.files.contents()[std::string(kBho) + "/ChromeCfg"] = "0";
+    if (!c.others.empty()) memory.folder_maker.others.insert(c.others);
+    CHostSettings settings(memory.platform);
+    EXPECT_EQ(settings.GetPluginEnabled(), !c.taken) << c.name;
+  }
+}
+
 TEST_F(HostSettingsTest, UnreadableSwitchesKeepTheirDefaults) {
   File("ChromeCfg") = "2";
   File("ChromeMoniterCfg") = "word";

@@ -16,6 +16,7 @@ constexpr int kAnswerTimeoutMs = 5000;
 struct Hit {
   RegistrationPlace place;
   std::string manifest;
+  Status trusted;  // what TrustPlace said of the place
 };
 
 // ": /usr/bin/chromium" and the like after a browser's name; empty where
@@ -41,7 +42,8 @@ class Checker {
  private:
   void Heading(const Browser& browser, const BrowserPresence& presence);
   std::vector<Hit> Lookup(const std::vector<RegistrationPlace>& places);
-  void NoRegistration(const Browser& browser, const std::vector<RegistrationPlace>& places);
+  // `confined`: the browser runs only in a sandbox, so install cannot help.
+  void NoRegistration(const Browser& browser, const std::vector<RegistrationPlace>& places, bool confined);
   // Applies the browser's lookup rule to the hits, in order.
   bool Judge(const Browser& browser, const std::vector<Hit>& hits);
   bool JudgeFirstValue(const Browser& browser, const std::vector<Hit>& hits);
@@ -73,10 +75,12 @@ std::optional<bool> Checker::CheckBrowser(const Browser& browser, bool named) {
   Heading(browser, presence);
   const std::vector<Hit> hits = Lookup(places);
   if (hits.empty()) {
-    NoRegistration(browser, places);
+    NoRegistration(browser, places, presence.OnlyConfined(browser));
     return false;
   }
-  return Judge(browser, hits);
+  // A sandboxed browser never reads these places: a registration that
+  // works is still no way to the host for it.
+  return Judge(browser, hits) && !presence.OnlyConfined(browser);
 }
 
 void Checker::Heading(const Browser& browser, const BrowserPresence& presence) {
@@ -98,7 +102,7 @@ std::vector<Hit> Checker::Lookup(const std::vector<RegistrationPlace>& places) {
   for (const RegistrationPlace& place : places) {
     const RegistrationEntry entry = registrations_.Read(place);
     if (entry.manifest) {
-      hits.push_back({place, *entry.manifest});
+      hits.push_back({place, *entry.manifest, registrations_.TrustPlace(place)});
     } else if (entry.wrong_type) {
       findings_.Add(Level::kWarning, place.name + " holds no text value, so the browser passes over it");
     }
@@ -106,7 +110,7 @@ std::vector<Hit> Checker::Lookup(const std::vector<RegistrationPlace>& places) {
   return hits;
 }
 
-void Checker::NoRegistration(const Browser& browser, const std::vector<RegistrationPlace>& places) {
+void Checker::NoRegistration(const Browser& browser, const std::vector<RegistrationPlace>& places, bool confined) {
   // Folders of manifests are named by folder, registry keys by key.
   const bool folders = !places.empty() && places.front().holds_manifest;
   std::string where;
@@ -114,7 +118,9 @@ void Checker::NoRegistration(const Browser& browser, const std::vector<Registrat
     where += (where.empty() ? "" : folders ? " or " : ", ") + (folders ? place.area : place.name);
   }
   findings_.Add(Level::kFailure, (folders ? "no manifest in " : "no registration: none of ") + where +
-                                     "; set one up with: zq_ext_chrome_setup install --browser " + browser.name);
+                                     (confined ? std::string()
+                                               : "; set one up with: zq_ext_chrome_setup install --browser " +
+                                                     std::string(browser.name)));
 }
 
 bool Checker::Judge(const Browser& browser, const std::vector<Hit>& hits) {
@@ -159,6 +165,12 @@ bool Checker::JudgeFirstValue(const Browser& browser, const std::vector<Hit>& hi
 
 bool Checker::CheckHit(const Browser& browser, const Hit& hit) {
   const RegistrationPlace& place = hit.place;
+  // The browser reads it all the same; what it reads is not this user's.
+  if (!hit.trusted.ok()) {
+    findings_.Add(Level::kFailure, hit.trusted.message() + ", so what the browser reads at " + place.name +
+                                       " is not this user's to trust");
+    return false;
+  }
   if (!place.holds_manifest) {
     if (!IsAbsolutePath(hit.manifest, registrations_.path_style())) {
       findings_.Add(Level::kFailure, place.name + " names " + Quoted(hit.manifest) +

@@ -22,11 +22,13 @@ constexpr char kFirefoxManifest[] = "/opt/zq/com.quorrel.zq_ext_chrome.firefox.j
 // Answers for the hosts it knows, as a host of version 1.0.0.7.
 class MemoryProbe : public HostProbe {
  public:
-  HostAnswer Ask(const std::string& host, const std::vector<std::string>&, int) override {
+  HostAnswer Ask(const std::string& host, const std::vector<std::string>& arguments, int) override {
+    asked_with = arguments;
     if (!hosts.count(host)) return {false, "the host could not be started"};
     return {true, "1.0.0.7"};
   }
   std::set<std::string> hosts = {kHost};
+  std::vector<std::string> asked_with;  // the arguments of the last question
 };
 
 struct CommandRun {
@@ -151,6 +153,113 @@ TEST_F(CommandsTest, CheckFollowsTheBrowsersLookup) {
                                "machine\\Google\\Chrome"),
             std::string::npos)
       << hidden.output;
+}
+
+// Every form of an allowed origin (Chromium) or add-on (Gecko) that a
+// browser takes, and those it refuses, in a per-user registration.
+TEST_F(CommandsTest, CheckTakesTheOriginsTheBrowserTakes) {
+  const std::string id = kChromeId;
+  const std::string origin = "chrome-extension://" + id;
+  std::string upper = id;
+  for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+  struct {
+    const char* name;
+    const char* browser;
+    std::string list;  // the allow-list's entries, as JSON
+    int status;
+    const char* says;
+  } const cases[] = {
+      {"with_slash", "chrome", "\"" + origin + "/\"", 0, "ok    allowed extensions: abcdefghijklmnopabcdefghijklmnop"},
+      {"with_star", "chrome", "\"" + origin + "/*\"", 0, "ok    allowed extensions: abcdefghijklmnopabcdefghijklmnop"},
+      {"with_a_path", "chrome", "\"" + origin + "/main.html\"", 0, "ok    allowed extensions: "},
+      {"upper_case_id", "chrome", "\"chrome-extension://" + upper + "/\"", 0,
+       "ok    allowed extensions: abcdefghijklmnopabcdefghijklmnop"},
+      {"star_beside_slash", "chrome", "\"" + origin + "/*\", \"chrome-extension://ponmlkjihgfedcbaponmlkjihgfedcba/\"",
+       0, "ok    allowed extensions: abcdefghijklmnopabcdefghijklmnop, ponmlkjihgfedcbaponmlkjihgfedcba"},
+      {"without_slash", "chrome", "\"" + origin + "\"", 1, "which is not chrome-extension://ID/"},
+      {"one_bad_among_good", "chrome", "\"" + origin + "/\", \"" + origin + "\"", 1,
+       "one such entry makes the browser refuse the whole manifest"},
+      {"any_extension", "chrome", "\"chrome-extension://*/\"", 1, "which is not chrome-extension://ID/"},
+      {"all_urls", "chrome", "\"<all_urls>\"", 1, "which is not chrome-extension://ID/"},
+      {"bare_id", "chrome", "\"" + id + "\"", 1, "which is not chrome-extension://ID/"},
+      {"other_scheme", "chrome", "\"https://" + id + "/\"", 1, "which is not chrome-extension://ID/"},
+      {"with_a_port", "chrome", "\"" + origin + ":80/\"", 1, "which is not chrome-extension://ID/"},
+      {"empty_list", "chrome", "", 1, "\"allowed_origins\" allows no extension"},
+      {"add_on", "firefox", std::string("\"") + kFirefoxId + "\"", 0, "ok    allowed add-ons: zq@quorrel.example"},
+      {"origin_for_an_add_on", "firefox", "\"" + origin + "/\"", 1, "which is not an add-on ID"},
+  };
+  registrations_.installed = {"chrome", "firefox"};
+  for (const auto& c : cases) {
+    const bool chromium = std::string(c.browser) == "chrome";
+    const std::string manifest = chromium ? kChromiumManifest : kFirefoxManifest;
+    memory_.files.contents()[manifest] =
+        std::string(R"({"name": "com.quorrel.zq_ext_chrome", "description": "d", "type": "stdio", "path": ")") +
+        kHost + "\", \"" + (chromium ? "allowed_origins" : "allowed_extensions") + "\": [" + c.list + "]}";
+    registrations_.entries = {{chromium ? "user\\Google\\Chrome" : "user\\Mozilla", manifest}};
+    probe_.asked_with.clear();
+    const CommandRun run = Run(RunCheckCommand, {"--browser", c.browser});
+    EXPECT_EQ(run.status, c.status) << c.name << ": " << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << c.name << ": " << run.output;
+    if (c.status == 0 && chromium) {
+      EXPECT_EQ(probe_.asked_with, std::vector<std::string>{origin + "/"}) << c.name << ": as the browser starts it";
+    }
+  }
+}
+
+// A browser found only in a sandbox that cannot start the host reads none
+// of the registrations outside it, even good ones left from before.
+TEST_F(CommandsTest, CheckFailsABrowserThatRunsOnlyInASandbox) {
+  registrations_.installed = {"chromium", "firefox"};
+  ASSERT_EQ(Install({"--browser", "chromium", "--browser", "firefox"}).status, 0);
+  registrations_.installed.clear();
+  struct {
+    const char* browser;
+    const char* sandbox;
+    int status;
+    const char* says;
+  } const cases[] = {
+      {"chromium", "a Flatpak (org.chromium.Chromium)", 1,
+       "FAIL  installed as a Flatpak (org.chromium.Chromium), which cannot start a host outside its sandbox"},
+      {"chromium", "a Snap (chromium)", 1, "FAIL  installed as a Snap (chromium)"},
+      {"firefox", "a Snap (firefox)", 0, "note  installed as a Snap (firefox): it reaches the host only through"},
+      {"firefox", "a Flatpak (org.mozilla.firefox)", 1, "FAIL  installed as a Flatpak (org.mozilla.firefox)"},
+  };
+  for (const auto& c : cases) {
+    registrations_.sandboxed = {{c.browser, c.sandbox}};
+    const CommandRun run = Run(RunCheckCommand, {});
+    EXPECT_EQ(run.status, c.status) << c.sandbox << ": " << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << c.sandbox << ": " << run.output;
+    EXPECT_NE(run.output.find(c.status == 0 ? "Result: the host works with" : "Result: no browser can start the host."),
+              std::string::npos)
+        << c.sandbox << ": " << run.output;
+  }
+}
+
+// A place whose way another user could change is neither written, nor
+// removed, nor trusted by check, whatever it holds.
+TEST_F(CommandsTest, APlaceOthersCouldChangeIsLeftAndFailsTheCheck) {
+  registrations_.installed = {"chrome"};
+  ASSERT_EQ(Install({"--browser", "chrome"}).status, 0);
+  const auto before = Files();
+  const auto entries = registrations_.entries;
+  registrations_.distrusted = {{"user\\Google\\Chrome", "/x is a link of user 65534"}};
+
+  const CommandRun install = Run(RunInstallCommand, {"--chrome-extension", "ponmlkjihgfedcbaponmlkjihgfedcba"});
+  EXPECT_EQ(install.status, 1);
+  EXPECT_NE(install.errors.find("Google Chrome: /x is a link of user 65534: not written"), std::string::npos)
+      << install.errors;
+  const CommandRun check = Run(RunCheckCommand, {});
+  EXPECT_EQ(check.status, 1) << check.output;
+  EXPECT_NE(check.output.find("FAIL  /x is a link of user 65534, so what the browser reads at user\\Google\\Chrome "
+                              "is not this user's to trust"),
+            std::string::npos)
+      << check.output;
+  const CommandRun uninstall = Run(RunUninstallCommand, {});
+  EXPECT_EQ(uninstall.status, 1);
+  EXPECT_NE(uninstall.errors.find("Google Chrome: /x is a link of user 65534: left as it is"), std::string::npos)
+      << uninstall.errors;
+  EXPECT_EQ(Files(), before);
+  EXPECT_EQ(registrations_.entries, entries);
 }
 
 }  // namespace

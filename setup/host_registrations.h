@@ -62,6 +62,16 @@ struct BrowserPresence {
 
   bool native() const { return !detectable || !program.empty() || !config_folder.empty(); }
   bool found() const { return native() || !sandbox.empty(); }
+  // Installed only as a Snap whose browser reaches hosts through the
+  // desktop portal, which reads the ordinary places.
+  bool ThroughPortal(const Browser& browser) const {
+    return !native() && sandbox.find("Snap") != std::string::npos && SnapUsesPortal(browser);
+  }
+  // Installed only in a sandbox, which cannot start a host outside it: no
+  // registration here serves it.
+  bool OnlyConfined(const Browser& browser) const {
+    return !native() && !sandbox.empty() && !ThroughPortal(browser);
+  }
 };
 
 // How a browser picks among the places it reads, in LookupPlaces order.
@@ -129,6 +139,14 @@ class HostRegistrations {
   virtual std::vector<std::string> ExtraArguments(BrowserFamily family) const = 0;
 
   // --- Reading and changing them.
+  // Ok when nothing on the way to `place` (its folders, the links among
+  // them and what they name, the file there) belongs to a user other than
+  // this one, the system's, or the user whose home it is in: what is read
+  // or written there is then theirs alone to change. Otherwise says what
+  // belongs to whom, and the place is neither written nor removed, and
+  // what it holds is not trusted. Ok where the system's own access rules
+  // guard the places (the registry).
+  virtual Status TrustPlace(const RegistrationPlace& /*place*/) { return Status::Ok(); }
   virtual RegistrationEntry Read(const RegistrationPlace& place) = 0;
   // Writes every registration and the manifests that have a text. On
   // failure, everything is as it was, and the message says what could not

@@ -73,9 +73,7 @@ bool InstallPlan::Admits(const Browser& browser, const BrowserPresence& presence
     Skip(browser, "no standard machine-wide location is known; set it up per user, without --system");
     return false;
   }
-  const bool portal = !presence.native() && presence.sandbox.find("Snap") != std::string::npos &&
-                      SnapUsesPortal(browser);
-  if (!presence.native() && !presence.sandbox.empty() && !portal) {
+  if (presence.OnlyConfined(browser)) {
     Skip(browser, "installed only as " + presence.sandbox +
                       ", which cannot start a host outside its sandbox: no manifest written");
     return false;
@@ -121,7 +119,7 @@ void InstallPlan::Written(const Browser& browser, const BrowserPresence& presenc
   if (!presence.found()) line += " (the browser was not found; written as asked)";
   messages_.Say(line);
   if (presence.sandbox.empty()) return;
-  if (!presence.native() && presence.sandbox.find("Snap") != std::string::npos && SnapUsesPortal(browser)) {
+  if (presence.ThroughPortal(browser)) {
     messages_.Say(label + ": installed as " + presence.sandbox +
                   ", it reaches the host through the desktop portal, which asks once before starting it");
   } else {
@@ -138,6 +136,12 @@ void InstallPlan::Add(const Browser& browser) {
   }
   const std::optional<RegistrationPlace> place = registrations_.WrittenPlace(browser, options_.system);
   if (!Admits(browser, presence, place)) return;
+  // Before anything there is read: another user's link leads to what they
+  // choose.
+  if (const Status trusted = registrations_.TrustPlace(*place); !trusted.ok()) {
+    Refuse(std::string(browser.label) + ": " + trusted.message() + ": not written");
+    return;
+  }
   if (Planned(place->id)) {
     messages_.Say(std::string(browser.label) + ": " + place->name + " (shared)");
     ++ready_;
@@ -280,6 +284,11 @@ void Uninstaller::Remove(const Browser& browser) {
   }
   if (std::find(done_.begin(), done_.end(), place->id) != done_.end()) return;
   done_.push_back(place->id);
+  if (const Status trusted = registrations_.TrustPlace(*place); !trusted.ok()) {
+    messages_.Complain("zq_ext_chrome_setup: " + label + ": " + trusted.message() + ": left as it is");
+    status_ = kFailure;
+    return;
+  }
   const RegistrationEntry entry = registrations_.Read(*place);
   if (Stays(label, *place, entry)) return;
   if (const Status status = registrations_.Remove(*place); !status.ok()) {

@@ -21,15 +21,18 @@ const char* AllowListKey(BrowserFamily family) {
   return family == BrowserFamily::kChromium ? "allowed_origins" : "allowed_extensions";
 }
 
-// "chrome-extension://ID/" with the slash, which Chromium requires (or
-// ".../*"); the ID when the origin is one, else empty.
-std::string IdOfOrigin(std::string origin) {
+// Chromium reads each origin as a URL pattern and matches only its scheme
+// and host against the extension's origin: a path is required (without it
+// the pattern, and so the manifest, is refused), but any path will do:
+// "chrome-extension://ID/", ".../*", ".../x". The host is compared in lower
+// case. The ID when the origin is one, else empty.
+std::string IdOfOrigin(const std::string& origin) {
   const std::string prefix = kOriginPrefix;
-  if (origin.size() > 2 && origin.compare(origin.size() - 2, 2, "/*") == 0) origin.pop_back();
-  if (origin.size() != prefix.size() + 33 || origin.compare(0, prefix.size(), prefix) != 0 || origin.back() != '/') {
-    return "";
-  }
-  const std::string id = origin.substr(prefix.size(), 32);
+  if (origin.compare(0, prefix.size(), prefix) != 0) return "";
+  const size_t path = origin.find('/', prefix.size());
+  if (path == std::string::npos) return "";
+  std::string id = origin.substr(prefix.size(), path - prefix.size());
+  for (char& c : id) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   return IsChromeExtensionId(id) ? id : "";
 }
 

@@ -35,6 +35,11 @@ bool LinuxFolderMaker::OthersCanChange(const std::string& path) {
   return (info.st_mode & S_IWOTH) != 0 || ((info.st_mode & S_IWGRP) != 0 && info.st_gid != getegid());
 }
 
+bool LinuxFolderMaker::BelongsToOthers(const std::string& path) {
+  struct stat info;
+  return !path.empty() && lstat(path.c_str(), &info) == 0 && info.st_uid != geteuid() && info.st_uid != 0;
+}
+
 Status LinuxFolderMaker::RemoveEmptyFolder(const std::string& path) {
   if (path.empty()) return Status::Failed("rmdir: no folder named");
   if (rmdir(path.c_str()) == 0) return Status::Ok();

@@ -15,6 +15,7 @@ class LinuxFolderMaker : public FolderMaker {
   Status MakeFolder(const std::string& path) override;
   bool CanWriteIn(const std::string& path) override;
   bool OthersCanChange(const std::string& path) override;
+  bool BelongsToOthers(const std::string& path) override;
   // rmdir(2).
   Status RemoveEmptyFolder(const std::string& path) override;
 };

@@ -308,6 +308,7 @@ class MemoryFolderMaker : public FolderMaker {
   }
   bool CanWriteIn(const std::string& path) override { return IsFolder(path) && !read_only.count(path); }
   bool OthersCanChange(const std::string& path) override { return others.count(path) > 0; }
+  bool BelongsToOthers(const std::string& path) override { return others.count(path) > 0; }
   Status RemoveEmptyFolder(const std::string& path) override { return files_.RemoveFolder(path); }
 
   std::set<std::string> refused;

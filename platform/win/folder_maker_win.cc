@@ -124,18 +124,45 @@ bool DaclLetsOthersChange(const ACL* dacl, bool folder, PSID user) {
   return false;
 }
 
+namespace {
+
+// Opened as itself: a link or junction is judged by who made it, not by
+// what it points at, which another user could choose.
+UniqueHandle OpenAsItself(const std::string& path) {
+  return UniqueHandle(CreateFileW(WinWide(Utf8ToWide(path)).c_str(), READ_CONTROL,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// After OpenAsItself failed: nothing there is nothing to judge; anything
+// else cannot be vouched for.
+bool CannotVouch() {
+  const DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+bool WinFolderMaker::BelongsToOthers(const std::string& path) {
+  if (path.empty()) return false;
+  const UniqueHandle entry = OpenAsItself(path);
+  if (!entry.valid()) return CannotVouch();
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetSecurityInfo(entry.get(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr, nullptr,
+                      &descriptor) != ERROR_SUCCESS) {
+    return true;
+  }
+  std::vector<unsigned char> user = ThisUser();
+  const bool others = owner == nullptr || !IsTrusted(owner, user.empty() ? nullptr : user.data());
+  LocalFree(descriptor);
+  return others;
+}
+
 bool WinFolderMaker::OthersCanChange(const std::string& path) {
   if (path.empty()) return false;
-  // Opened as itself: a link or junction is judged by who made it, not by
-  // what it points at, which another user could choose.
-  const UniqueHandle entry(CreateFileW(WinWide(Utf8ToWide(path)).c_str(), READ_CONTROL,
-                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                       FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!entry.valid()) {
-    const DWORD error = GetLastError();
-    // Nothing there is nothing to change; anything else cannot be vouched for.
-    return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
-  }
+  const UniqueHandle entry = OpenAsItself(path);
+  if (!entry.valid()) return CannotVouch();
   BY_HANDLE_FILE_INFORMATION information{};
   if (!GetFileInformationByHandle(entry.get(), &information)) return true;
   const bool folder = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;

@@ -20,6 +20,7 @@ class WinFolderMaker : public FolderMaker {
   Status MakeFolder(const std::string& path) override;
   bool CanWriteIn(const std::string& path) override;
   bool OthersCanChange(const std::string& path) override;
+  bool BelongsToOthers(const std::string& path) override;
   // RemoveDirectoryW.
   Status RemoveEmptyFolder(const std::string& path) override;
 };

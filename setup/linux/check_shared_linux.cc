@@ -15,7 +15,11 @@ namespace zq {
 void CheckSharedParts(Platform& platform, Findings& findings) {
   findings.Heading("Shared with the download manager");
   const std::string bho = WideToUtf8(GetBhoFolder(platform));
-  if (bho.empty()) {
+  const std::optional<std::string> data = platform.folders.LocalAppDataLow();
+  if (bho.empty() && data) {
+    findings.Add(Level::kFailure, "the host uses no BHO folder: a folder or link on the way to it below " + *data +
+                                      " belongs to another user");
+  } else if (bho.empty()) {
     findings.Add(Level::kWarning, "there is no BHO folder: HOME and XDG_DATA_HOME name no data folder");
   } else if (platform.folder_maker.IsFolder(bho)) {
     findings.Add(Level::kOk, "BHO folder " + bho);

@@ -28,6 +28,28 @@ RegistrationPlace PlaceOf(const ManifestLocation& location, bool machine_wide) {
   return {location.File(), location.File(), location.Folder(), machine_wide, /*holds_manifest=*/true};
 }
 
+// The anchor, each folder below it down to the manifest's, and the manifest.
+std::vector<std::string> WayTo(const ManifestLocation& location) {
+  std::vector<std::string> way = {location.anchor};
+  for (size_t slash = location.folder.find('/'); slash != std::string::npos;
+       slash = location.folder.find('/', slash + 1)) {
+    way.push_back(location.anchor + "/" + location.folder.substr(0, slash));
+  }
+  way.push_back(location.Folder());
+  way.push_back(location.File());
+  return way;
+}
+
+// A folder of this user that others may write in, left by an older version
+// or a wide umask, is made writable by this user alone: another user could
+// otherwise swap the manifest. A group of this user's own may keep writing.
+void NarrowOwnFolder(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != geteuid()) return;
+  const mode_t wide = S_IWOTH | (status.st_gid != getegid() ? S_IWGRP : 0);
+  if ((status.st_mode & wide) != 0) chmod(path.c_str(), status.st_mode & 07777 & ~wide);
+}
+
 }  // namespace
 
 bool LinuxHostRegistrations::IsHost(const std::string& path) { return IsExecutableFile(path); }
@@ -57,15 +79,22 @@ Status LinuxHostRegistrations::CheckUser(bool writing, std::string& note) {
   return Status::Ok();
 }
 
-// A program on $PATH, unless it only starts a sandboxed copy (Ubuntu's
-// /usr/bin/chromium-browser and /snap/bin entries lead into /snap).
+// A program on $PATH, unless it only starts a sandboxed copy: the entries of
+// /snap/bin are links to /usr/bin/snap or lead into /snap. Both are resolved
+// too, below the prefix, as /snap may itself be a link (to
+// /var/lib/snapd/snap).
 std::string LinuxHostRegistrations::FindProgram(const Browser& browser) const {
+  const std::string snap_tree = RealPath(environment_.System("snap"));
+  const std::string snap_program = RealPath(environment_.System("usr/bin/snap"));
   for (const char* const* name = browser.programs; *name != nullptr; ++name) {
     for (const std::string& folder : environment_.path) {
       const std::string candidate = folder + "/" + *name;
       if (!IsExecutableFile(candidate)) continue;
       const std::string real = RealPath(candidate);
-      if (real.empty() || real.rfind("/snap/", 0) == 0 || real == "/usr/bin/snap") continue;
+      if (real.empty() || (!snap_tree.empty() && real.rfind(snap_tree + "/", 0) == 0) ||
+          (!snap_program.empty() && real == snap_program)) {
+        continue;
+      }
       return candidate;
     }
   }
@@ -83,7 +112,9 @@ BrowserPresence LinuxHostRegistrations::FindPresence(const Browser& browser) {
     const std::string& relative = user.folder;
     const std::string own = browser.family == BrowserFamily::kChromium ? relative.substr(0, relative.rfind('/'))
                                                                        : relative.substr(0, relative.find('/'));
-    if (folders.IsFolder(user.anchor + "/" + own)) presence.config_folder = user.anchor + "/" + own;
+    if (own != relative && HoldsMoreThan(user.anchor + "/" + own, relative.substr(own.size() + 1))) {
+      presence.config_folder = user.anchor + "/" + own;
+    }
     if (presence.config_folder.empty()) presence.config_folder = HiddenProfileFolder(browser);
   }
   if (browser.flatpak_id != nullptr) {
@@ -102,6 +133,20 @@ BrowserPresence LinuxHostRegistrations::FindPresence(const Browser& browser) {
     }
   }
   return presence;
+}
+
+// A folder that holds nothing but the manifest folder (or its first part)
+// was made by install, not by the browser, and is no sign of it: a browser
+// that now runs only in a sandbox leaves its old one behind.
+bool LinuxHostRegistrations::HoldsMoreThan(const std::string& folder, const std::string& manifest_folder) {
+  if (!platform_.folder_maker.IsFolder(folder)) return false;
+  const std::string first = manifest_folder.substr(0, manifest_folder.find('/'));
+  std::vector<FolderEntry> entries;
+  if (!platform_.files.ListFolder(folder, entries).ok()) return true;
+  for (const FolderEntry& entry : entries) {
+    if (entry.name != first) return true;
+  }
+  return false;
 }
 
 // Firefox reads its user manifests from ~/.mozilla only, but the mere
@@ -153,6 +198,35 @@ HostFile LinuxHostRegistrations::FindHost(const std::string&, const std::string&
   return {true, path, "its host " + path + " is an absolute path to an executable"};
 }
 
+// Links of this user or root are followed, as the browser follows them;
+// one of another user, or a folder or file of theirs on the way, could lead
+// the browser to a host of their choosing.
+Status LinuxHostRegistrations::TrustPlace(const RegistrationPlace& place) {
+  const std::optional<ManifestLocation> location = LocationOf(place);
+  if (!location) return Status::Ok();
+  const uid_t user = geteuid();
+  struct stat home;
+  const uid_t home_owner =
+      !place.machine_wide && stat(environment_.home.c_str(), &home) == 0 ? home.st_uid : user;
+  auto trusted = [&](uid_t uid) { return uid == user || uid == 0 || uid == home_owner; };
+  for (const std::string& path : WayTo(*location)) {
+    struct stat entry;
+    if (lstat(path.c_str(), &entry) != 0) break;  // nothing further down
+    const bool link = S_ISLNK(entry.st_mode);
+    if (link && !trusted(entry.st_uid)) {
+      return Status::Failed(path + " is a link of user " + std::to_string(entry.st_uid) + ", which is not followed");
+    }
+    struct stat target;
+    if (stat(path.c_str(), &target) != 0) break;
+    if (!trusted(target.st_uid)) {
+      return Status::Failed(path + (link ? " leads to a " : " is a ") +
+                            (S_ISDIR(target.st_mode) ? "folder" : "file") + " of user " +
+                            std::to_string(target.st_uid));
+    }
+  }
+  return Status::Ok();
+}
+
 RegistrationEntry LinuxHostRegistrations::Read(const RegistrationPlace& place) {
   RegistrationEntry entry;
   entry.exists = platform_.files.Kind(place.name) != EntryKind::kNone;
@@ -185,7 +259,11 @@ Status LinuxHostRegistrations::Write(const std::vector<RegistrationWrite>& write
   // A root umask such as 077 would hide machine-wide manifests from users.
   for (const std::string& folder : transaction.made()) chmod(folder.c_str(), 0755);
   for (const RegistrationWrite& write : writes) {
-    if (write.text) chmod(write.manifest.c_str(), 0644);
+    const std::optional<ManifestLocation> location = LocationOf(write.place);
+    if (!location || !write.text) continue;
+    chmod(write.manifest.c_str(), 0644);
+    const std::vector<std::string> way = WayTo(*location);
+    for (size_t i = 0; i + 1 < way.size(); ++i) NarrowOwnFolder(way[i]);
   }
   return Status::Ok();
 }

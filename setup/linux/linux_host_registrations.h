@@ -3,7 +3,9 @@
 // the prefix. Browsers are found by their programs on $PATH, their per-user
 // folders and their Flatpak and Snap installs. Files and folders go through
 // the platform; install makes its manifests readable by every user (0644,
-// folders 0755) whatever the umask, so that machine-wide ones serve them all.
+// folders 0755) whatever the umask, so that machine-wide ones serve them all,
+// and the folders of its user on the way to them writable by that user
+// alone (or a group of its own).
 #ifndef ZQ_SETUP_LINUX_LINUX_HOST_REGISTRATIONS_H_
 #define ZQ_SETUP_LINUX_LINUX_HOST_REGISTRATIONS_H_
 
@@ -45,6 +47,7 @@ class LinuxHostRegistrations : public HostRegistrations {
   HostFile FindHost(const std::string& manifest, const std::string& path) override;
   std::vector<std::string> ExtraArguments(BrowserFamily) const override { return {}; }
 
+  Status TrustPlace(const RegistrationPlace& place) override;
   RegistrationEntry Read(const RegistrationPlace& place) override;
   Status Write(const std::vector<RegistrationWrite>& writes) override;
   Status Remove(const RegistrationPlace& place) override;
@@ -56,6 +59,9 @@ class LinuxHostRegistrations : public HostRegistrations {
   // The location whose file a place names; nullopt for no browser's.
   std::optional<ManifestLocation> LocationOf(const RegistrationPlace& place) const;
   std::string FindProgram(const Browser& browser) const;
+  // Whether `folder` exists and holds anything but the first part of
+  // `manifest_folder` (relative to it).
+  bool HoldsMoreThan(const std::string& folder, const std::string& manifest_folder);
   // The XDG profile folder when it exists and ~/.mozilla does not, else
   // empty.
   std::string HiddenProfileFolder(const Browser& browser);

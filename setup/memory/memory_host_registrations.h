@@ -1,7 +1,8 @@
 // Registrations in memory, for unit tests of the commands: a registry-like
 // table of entries, one per browser vendor and scope ("user\Mozilla",
 // "machine\Mozilla"), each naming a manifest in MemoryFiles, as on Windows.
-// Browsers are found when listed in `installed`; writes of the entries in
+// Browsers are found when listed in `installed`, sandboxed ones when in
+// `sandboxed`; places in `distrusted` are not trusted; writes of the entries in
 // `refused` fail. Not thread-safe.
 #ifndef ZQ_SETUP_MEMORY_MEMORY_HOST_REGISTRATIONS_H_
 #define ZQ_SETUP_MEMORY_MEMORY_HOST_REGISTRATIONS_H_
@@ -36,6 +37,7 @@ class MemoryHostRegistrations : public HostRegistrations {
   BrowserPresence FindPresence(const Browser& browser) override {
     BrowserPresence presence;
     if (installed.count(browser.name)) presence.program = std::string("/usr/bin/") + browser.name;
+    if (const auto found = sandboxed.find(browser.name); found != sandboxed.end()) presence.sandbox = found->second;
     return presence;
   }
   std::string WouldHideProfile(const Browser&) override { return ""; }
@@ -63,6 +65,10 @@ class MemoryHostRegistrations : public HostRegistrations {
   }
   std::vector<std::string> ExtraArguments(BrowserFamily) const override { return {}; }
 
+  Status TrustPlace(const RegistrationPlace& place) override {
+    const auto found = distrusted.find(place.id);
+    return found == distrusted.end() ? Status::Ok() : Status::Failed(found->second);
+  }
   RegistrationEntry Read(const RegistrationPlace& place) override {
     RegistrationEntry entry;
     const auto found = entries.find(place.id);
@@ -101,7 +107,9 @@ class MemoryHostRegistrations : public HostRegistrations {
 
   std::map<std::string, std::string> entries;  // place id -> manifest
   std::set<std::string> installed;             // browser names
+  std::map<std::string, std::string> sandboxed;  // browser name -> "a Snap (name)", "a Flatpak (id)"
   std::set<std::string> refused;               // place ids
+  std::map<std::string, std::string> distrusted;  // place id -> what TrustPlace says
 
  private:
   static RegistrationPlace PlaceOf(bool system, const std::string& vendor) {

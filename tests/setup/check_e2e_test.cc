@@ -2,6 +2,7 @@
 // manifests that install wrote for the real host and ones broken on purpose.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -188,6 +189,58 @@ TEST_F(CheckTest, SaysWhenThereIsNothingToCheck) {
                 .size(),
             1u)
       << sandboxed.output;
+}
+
+// A browser that runs only in a sandbox never reads the manifests set up
+// outside it, even good ones left from a native install: check fails it.
+TEST_F(CheckTest, ASandboxedBrowserIsNotServedByTheManifestsItNeverReads) {
+  struct {
+    const char* name;
+    const char* browser;
+    const char* program;   // its native program, which goes before the check
+    const char* sandbox;   // below the tree's root
+    const char* launcher;  // a link left on $PATH into the snap tree, or null
+    int status;
+    const char* says;
+  } const cases[] = {
+      {"system_flatpak", "chromium", "chromium", "sysroot/var/lib/flatpak/app/org.chromium.Chromium", nullptr, 1,
+       "FAIL  installed as a Flatpak (org.chromium.Chromium), which cannot start a host outside its sandbox"},
+      {"user_flatpak", "brave", "brave", "data/flatpak/app/com.brave.Browser", nullptr, 1,
+       "FAIL  installed as a Flatpak (com.brave.Browser)"},
+      {"snap_with_its_launcher", "chromium", "chromium", "sysroot/snap/chromium", "chromium", 1,
+       "FAIL  installed as a Snap (chromium)"},
+      {"firefox_snap_through_the_portal", "firefox", "firefox", "sysroot/snap/firefox", nullptr, 0,
+       "note  installed as a Snap (firefox): it reaches the host only through the desktop portal"},
+  };
+  for (const auto& c : cases) {
+    SetupTree tree;
+    tree.AddProgram(c.program);
+    ASSERT_EQ(tree.Run({"install", "--host", ZQ_HOST_PATH, "--chrome-extension", kChromeId, "--firefox-addon",
+                        kFirefoxId, "--browser", c.browser})
+                  .status,
+              0)
+        << c.name;
+    ASSERT_EQ(unlink((tree.bin() + "/" + c.program).c_str()), 0);
+    MakeFolders(tree.tree().root() + "/" + c.sandbox);
+    if (c.launcher != nullptr) {
+      const std::string target = tree.sysroot() + "/snap/bin/" + c.launcher;
+      MakeFolders(tree.sysroot() + "/snap/bin");
+      SetupTree::WriteScript(target, "exit 0\n");
+      ASSERT_EQ(symlink(target.c_str(), (tree.bin() + "/" + c.launcher).c_str()), 0);
+    }
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"check"}, std::vector<std::string>{"check", "--browser", c.browser}}) {
+      const ToolRun run = tree.Run(arguments);
+      EXPECT_EQ(run.status, c.status) << c.name << ": " << run.output;
+      EXPECT_EQ(LinesWith(run.output, c.says).size(), 1u) << c.name << ": " << run.output;
+      EXPECT_EQ(LinesWith(run.output, "Result: no browser can start the host.").size(), c.status == 1 ? 1u : 0u)
+          << c.name << ": " << run.output;
+    }
+    // Nothing to set up either: the sandbox is named instead.
+    const ToolRun install = tree.Run({"install", "--host", ZQ_HOST_PATH, "--chrome-extension", kChromeId,
+                                      "--firefox-addon", kFirefoxId, "--browser", c.browser});
+    EXPECT_EQ(install.status, c.status) << c.name << ": " << install.errors;
+  }
 }
 
 }  // namespace

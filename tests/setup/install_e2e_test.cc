@@ -199,6 +199,10 @@ TEST_F(InstallTest, SandboxedBrowsersAreToldApart) {
     int status;
     bool written;
     const char* says;
+    // A program on $PATH that is a link to this script below the tree's
+    // root, as the launchers of /snap/bin are.
+    const char* launcher = nullptr;
+    const char* launcher_target = nullptr;
   } const cases[] = {
       {"system_flatpak", {"sysroot/var/lib/flatpak/app/org.chromium.Chromium"}, {}, "chromium", 1, false,
        "a Flatpak (org.chromium.Chromium), which cannot start a host outside its sandbox"},
@@ -207,11 +211,23 @@ TEST_F(InstallTest, SandboxedBrowsersAreToldApart) {
       {"flatpak_beside_native", {"sysroot/var/lib/flatpak/app/com.google.Chrome"}, {"google-chrome"}, "chrome", 0,
        true, "also installed as a Flatpak (com.google.Chrome)"},
       {"firefox_snap_through_the_portal", {"sysroot/snap/firefox"}, {}, "firefox", 0, true, "desktop portal"},
+      {"snap_launcher_into_the_snap_tree", {"sysroot/snap/chromium"}, {}, "chromium", 1, false,
+       "installed only as a Snap (chromium)", "chromium-browser", "sysroot/snap/bin/chromium"},
+      {"snap_launcher_to_the_snap_program", {"sysroot/snap/chromium"}, {}, "chromium", 1, false,
+       "installed only as a Snap (chromium)", "chromium", "sysroot/usr/bin/snap"},
+      {"native_program_beside_a_snap", {"sysroot/snap/chromium"}, {}, "chromium", 0, true,
+       "also installed as a Snap (chromium)", "chromium", "sysroot/opt/chromium/chrome"},
   };
   for (const auto& c : cases) {
     SetupTree tree;
     for (const std::string& folder : c.folders) MakeFolders(tree.tree().root() + "/" + folder);
     for (const std::string& program : c.programs) tree.AddProgram(program);
+    if (c.launcher != nullptr) {
+      const std::string target = tree.tree().root() + "/" + c.launcher_target;
+      MakeFolders(target.substr(0, target.rfind('/')));
+      SetupTree::WriteScript(target, "exit 0\n");
+      ASSERT_EQ(symlink(target.c_str(), (tree.bin() + "/" + c.launcher).c_str()), 0) << c.name;
+    }
     const std::vector<std::string> before = tree.Snapshot();
     const ToolRun found = tree.Run(InstallArguments());
     EXPECT_EQ(found.status, c.status) << c.name << ": " << found.output << found.errors;

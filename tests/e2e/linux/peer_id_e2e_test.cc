@@ -335,5 +335,59 @@ TEST(PeerIdE2eTest, AStoreOthersCanChangeIsNotTrusted) {
   if (!skipped.empty()) GTEST_SKIP() << "skipped" << skipped << ": giving a file to another user needs root";
 }
 
+// Links on the way to the machine-wide store: one of this user's own is
+// followed when what it names is as trustworthy as a folder in its place;
+// otherwise the store is kept in the user's folder, and the one behind the
+// link is left alone.
+TEST(PeerIdE2eTest, LinksOnTheWayToTheStore) {
+  constexpr uid_t kOtherUser = 65534;
+  const std::string planted = "[peerid]\n" + RecordLine(RecordText(kSerial, "0A0B0C0D0E0F", "K7Q"));
+  struct {
+    const char* name;
+    const char* link;  // below "var/lib": made a link to a copy elsewhere
+    // Then applied to the copy (the link's target), the link itself or neither.
+    bool give_target_away;
+    bool give_link_away;
+    mode_t target_mode;  // 0 for unchanged
+    bool trusted;
+  } const cases[] = {
+      {"own_link", "Quorrel Network", false, false, 0, true},
+      {"own_link_to_the_product_folder", "Quorrel Network/DoravadeDev", false, false, 0, true},
+      {"own_link_to_a_folder_everybody_writes", "Quorrel Network", false, false, 0777, false},
+      {"own_link_to_a_product_folder_everybody_writes", "Quorrel Network/DoravadeDev", false, false, 0777, false},
+      {"own_link_to_a_folder_of_another_user", "Quorrel Network", true, false, 0, false},
+      {"link_of_another_user", "Quorrel Network", false, true, 0, false},
+  };
+  for (const auto& c : cases) {
+    HostTree tree;
+    Machine machine(tree);
+    machine.AddAdapter(kEthernet);
+    machine.AddDisk("sda", kSerial);
+    machine.SetStore(planted);
+    const std::string path = machine.Path(std::string("var/lib/") + c.link);
+    const std::string target = machine.Path(std::string("elsewhere/") + c.link);
+    MakeFolders(std::filesystem::path(target).parent_path().string());
+    std::filesystem::rename(path, target);
+    Symlink(target, path);
+    if (c.target_mode != 0) chmod(target.c_str(), c.target_mode);
+    if ((c.give_target_away && lchown(target.c_str(), kOtherUser, kOtherUser) != 0) ||
+        (c.give_link_away && lchown(path.c_str(), kOtherUser, kOtherUser) != 0)) {
+      ASSERT_NE(geteuid(), 0u) << c.name;
+      std::cout << c.name << " skipped: giving a file to another user needs root\n";
+      continue;
+    }
+    RunHost(tree);
+    const std::string shared = ReadFile(machine.Path(std::string(kSharedStore).substr(1))).value_or("(none)");
+    // The planted record fits the disk, so it is kept where it is trusted.
+    EXPECT_EQ(shared, planted) << c.name;
+    if (c.trusted) {
+      EXPECT_FALSE(FileExists(tree.data_home() + "/Quorrel Network")) << c.name << ": the store behind the link is used";
+    } else {
+      EXPECT_NE(UserStore(tree).find(RecordLine(RecordText(kSerial, "001122AABBCC", "59D"))), std::string::npos)
+          << c.name << ": " << UserStore(tree);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zq
