@@ -158,7 +158,7 @@ std::optional<std::string> WinFiles::ReadFile(const std::string& path) {
   return content;
 }
 
-Status WinFiles::UpdateFile(const std::string& path, const Update& update) {
+Status WinFiles::UpdateFile(const std::string& path, const Update& update, Readers) {
   if (path.empty()) return Status::Failed("update: no file named");
   const std::wstring wide = WinWide(Utf8ToWide(path));
   const FolderLock lock(wide, lock_wait_);
