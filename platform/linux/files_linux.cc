@@ -198,13 +198,19 @@ Status CreateTemp(FileCalls& calls, int folder, const std::string& name, bool un
   }
   // Exclusive, so that neither a link nor a file planted under the name
   // that comes next is followed or written into.
+  // The name is the new file's only once it is made: what stands under a
+  // name that was taken is not removed on failure.
+  std::string candidate;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp.name = TempName(name);
-    temp.fd.reset(calls.OpenAt(folder, temp.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (temp.fd.valid()) return Status::Ok();
-    if (errno != EEXIST) return ErrnoStatus(errno, "create", temp.name);
+    candidate = TempName(name);
+    temp.fd.reset(calls.OpenAt(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (temp.fd.valid()) {
+      temp.name = candidate;
+      return Status::Ok();
+    }
+    if (errno != EEXIST) return ErrnoStatus(errno, "create", candidate);
   }
-  return Status::Failed("create " + temp.name + ": every temporary name is taken");
+  return Status::Failed("create " + candidate + ": every temporary name is taken");
 }
 
 // Gives an unnamed file the temporary name that the rename then replaces.
