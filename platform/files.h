@@ -88,7 +88,8 @@ class Files {
   // cannot be read (a link of another user included) or written, `update`
   // declines, or the replacement fails; the file is then unchanged. A link
   // that is followed stays, and the file it names is replaced. A file that
-  // already holds the new content is left as it is. Fails too when the
+  // already holds the new content is left as it is (unless it is to be
+  // readable by everyone and is not). Fails too when the
   // folder cannot be synced after the rename: the new content is then in
   // place but may not survive a power loss. `readers` says who may read the
   // file written (see Readers).

@@ -263,8 +263,8 @@ TEST_F(LinuxFilesRewriteTest, ALinkSwappedInBeforeTheOpenIsRefused) {
        }},
       {"update",
        [&](LinuxFiles& files) {
-         const Status status =
-             files.UpdateFile(Path("list"), [](const std::optional<std::string>& old) { return old.value_or("") + "+"; });
+         const Status status = files.UpdateFile(
+             Path("list"), [](const std::optional<std::string>& old) { return old.value_or("") + "+"; });
          EXPECT_NE(status.message().find("Too many levels of symbolic links"), std::string::npos) << status.message();
          return status.ok();
        }},
