@@ -196,10 +196,9 @@ Status CreateTemp(FileCalls& calls, int folder, const std::string& name, bool un
     temp.fd.reset(calls.OpenAt(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (temp.fd.valid()) return Status::Ok();
   }
-  // Exclusive, so that neither a link nor a file planted under the name
-  // that comes next is followed or written into.
-  // The name is the new file's only once it is made: what stands under a
-  // name that was taken is not removed on failure.
+  // Exclusive, so that neither a link nor a file planted under the next
+  // name is followed or written into; and the name is the new file's only
+  // once it is made, so that a failure removes nothing planted.
   std::string candidate;
   for (int attempt = 0; attempt < 100; ++attempt) {
     candidate = TempName(name);
@@ -290,7 +289,9 @@ FileStamp StampOf(const struct stat& info) {
 
 }  // namespace
 
-int FileCalls::OpenAt(int folder, const char* name, int flags, mode_t mode) { return openat(folder, name, flags, mode); }
+int FileCalls::OpenAt(int folder, const char* name, int flags, mode_t mode) {
+  return openat(folder, name, flags, mode);
+}
 ssize_t FileCalls::Write(int fd, const void* bytes, size_t size) { return write(fd, bytes, size); }
 int FileCalls::ChangeMode(int fd, mode_t mode) { return fchmod(fd, mode); }
 int FileCalls::Sync(int fd) { return fsync(fd); }
@@ -321,7 +322,8 @@ std::optional<std::string> LinuxFiles::ReadStampedFile(const std::string& path, 
   std::string target;
   std::optional<std::string> content;
   struct stat opened;
-  if (path.empty() || !ResolvedPath(path, target).ok() || !ReadWhole(calls_, target, content, &opened).ok() || !content) {
+  if (path.empty() || !ResolvedPath(path, target).ok() || !ReadWhole(calls_, target, content, &opened).ok() ||
+      !content) {
     return std::nullopt;
   }
   stamp = StampOf(opened);
