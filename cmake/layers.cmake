@@ -211,6 +211,7 @@ else()
     platform/linux/elf_version_note_test.cc
     platform/linux/proc_stat_test.cc
     platform/linux/files_linux_test.cc
+    platform/linux/files_linux_rewrite_test.cc
     platform/linux/folder_maker_linux_test.cc
     platform/linux/http_client_linux_test.cc
     platform/linux/optional_libraries_test.cc

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/status.h"
+#include "platform/readers.h"
 
 namespace zq {
 
@@ -87,10 +88,15 @@ class Files {
   // cannot be read (a link of another user included) or written, `update`
   // declines, or the replacement fails; the file is then unchanged. A link
   // that is followed stays, and the file it names is replaced. A file that
-  // already holds the new content is left as it is. Fails too when the
+  // already holds the new content is left as it is (unless it is to be
+  // readable by everyone and is not). Fails too when the
   // folder cannot be synced after the rename: the new content is then in
-  // place but may not survive a power loss.
-  virtual Status UpdateFile(const std::string& path, const Update& update) = 0;
+  // place but may not survive a power loss. `readers` says who may read the
+  // file written (see Readers).
+  virtual Status UpdateFile(const std::string& path, const Update& update, Readers readers) = 0;
+  Status UpdateFile(const std::string& path, const Update& update) {
+    return UpdateFile(path, update, Readers::kDefault);
+  }
 
   // What `path` names, without following a link; kNone when nothing is
   // there or it cannot be learned.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/status.h"
+#include "platform/readers.h"
 
 namespace zq {
 
@@ -16,10 +17,12 @@ class FolderMaker {
   // True when `path` is a folder (or a link to one).
   virtual bool IsFolder(const std::string& path) = 0;
 
-  // Creates the folder at `path`, writable by this user alone; its parent
-  // must exist. Ok when `path` is a folder afterwards, whether made now or
-  // before.
-  virtual Status MakeFolder(const std::string& path) = 0;
+  // Creates the folder at `path`, writable by this user alone and readable
+  // as `readers` says; its parent must exist. Ok when `path` is a folder
+  // afterwards, whether made now or before (one that was there is left as
+  // it is).
+  virtual Status MakeFolder(const std::string& path, Readers readers) = 0;
+  Status MakeFolder(const std::string& path) { return MakeFolder(path, Readers::kDefault); }
 
   // True when this user may create and replace files in the folder `path`.
   virtual bool CanWriteIn(const std::string& path) = 0;

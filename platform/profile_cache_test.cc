@@ -25,7 +25,7 @@ class StampedFiles : public Files {
     if (found == files.end()) return std::nullopt;
     return found->second.content;
   }
-  Status UpdateFile(const std::string& path, const Update&) override { return Status::Failed(path); }
+  Status UpdateFile(const std::string& path, const Update&, Readers) override { return Status::Failed(path); }
   EntryKind Kind(const std::string& path) override { return files.count(path) ? EntryKind::kFile : EntryKind::kNone; }
   Status ListFolder(const std::string& path, std::vector<FolderEntry>&) override { return Status::Failed(path); }
   Status RemoveFile(const std::string& path) override { return Status::Failed(path); }
@@ -126,8 +126,8 @@ TEST(ProfileCacheTest, FilesThatKeepNoStampsAreReadEveryTime) {
   struct Unstamped : Files {
     explicit Unstamped(Files& inner) : inner_(inner) {}
     std::optional<std::string> ReadFile(const std::string& path) override { return inner_.ReadFile(path); }
-    Status UpdateFile(const std::string& path, const Update& update) override {
-      return inner_.UpdateFile(path, update);
+    Status UpdateFile(const std::string& path, const Update& update, Readers readers) override {
+      return inner_.UpdateFile(path, update, readers);
     }
     EntryKind Kind(const std::string& path) override { return inner_.Kind(path); }
     Status ListFolder(const std::string& path, std::vector<FolderEntry>& entries) override {

@@ -101,6 +101,38 @@ TEST_F(CommandsTest, InstallWritesAllOrNothing) {
   EXPECT_EQ(Files(), before);
 }
 
+// A write can fail before its new text is in place, or after (its folder
+// could not be synced): either way the install fails and every manifest
+// holds its old text again.
+TEST_F(CommandsTest, AnInstallWhoseWriteFailsPutsTheOldManifestsBack) {
+  registrations_.installed = {"chrome", "firefox"};
+  ASSERT_EQ(Install().status, 0);
+  const auto before = Files();
+  const auto entries = registrations_.entries;
+  struct {
+    const char* name;
+    std::set<std::string> MemoryFiles::*fault;
+    const char* manifest;
+  } const cases[] = {
+      {"chromium_fails", &MemoryFiles::failing_writes, kChromiumManifest},
+      {"firefox_fails", &MemoryFiles::failing_writes, kFirefoxManifest},
+      {"chromium_unsynced", &MemoryFiles::unsynced_writes, kChromiumManifest},
+      {"firefox_unsynced", &MemoryFiles::unsynced_writes, kFirefoxManifest},
+  };
+  for (const auto& c : cases) {
+    (memory_.files.*c.fault) = {c.manifest};
+    const CommandRun install = Run(RunInstallCommand, {"--chrome-extension", "bcdefghijklmnopabcdefghijklmnopa",
+                                                       "--firefox-addon", "other@quorrel.example"});
+    (memory_.files.*c.fault).clear();
+    EXPECT_EQ(install.status, 1) << c.name;
+    EXPECT_NE(install.errors.find(std::string("cannot write ") + c.manifest + ": sync"), std::string::npos)
+        << c.name << ": " << install.errors;
+    EXPECT_NE(install.errors.find("nothing was written"), std::string::npos) << c.name << ": " << install.errors;
+    EXPECT_EQ(Files(), before) << c.name;
+    EXPECT_EQ(registrations_.entries, entries) << c.name;
+  }
+}
+
 TEST_F(CommandsTest, LeavesARegistrationOfAnotherAlone) {
   const std::string foreign = R"({"name": "com.quorrel.zq_ext_chrome", "description": "other", "path": "/x",)"
                               R"( "type": "stdio", "allowed_extensions": ["a@b.c"]})";

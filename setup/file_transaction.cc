@@ -2,18 +2,18 @@
 
 namespace zq {
 
-Status FileTransaction::MakeFolder(const std::string& path) {
+Status FileTransaction::MakeFolder(const std::string& path, Readers readers) {
   const EntryKind kind = files_.Kind(path);
   if (kind == EntryKind::kFolder || (kind == EntryKind::kLink && folder_maker_.IsFolder(path))) return Status::Ok();
   if (kind != EntryKind::kNone) return Cannot("create the folder", path, "", Status::Failed("Not a directory"));
-  if (Status status = folder_maker_.MakeFolder(path); !status.ok()) {
+  if (Status status = folder_maker_.MakeFolder(path, readers); !status.ok()) {
     return Cannot("create the folder", path, FolderOfPath(path), status);
   }
   made_.push_back(path);
   return Status::Ok();
 }
 
-Status FileTransaction::MakeFolders(const std::string& anchor, const std::string& relative) {
+Status FileTransaction::MakeFolders(const std::string& anchor, const std::string& relative, Readers readers) {
   // Every missing folder down to the target, as `mkdir -p` makes them.
   std::vector<std::string> missing;
   std::string path = relative.empty() ? anchor : anchor + "/" + relative;
@@ -24,16 +24,17 @@ Status FileTransaction::MakeFolders(const std::string& anchor, const std::string
   }
   if (!path.empty()) missing.insert(missing.begin(), path);
   for (const std::string& folder : missing) {
-    if (Status status = MakeFolder(folder); !status.ok()) return status;
+    if (Status status = MakeFolder(folder, readers); !status.ok()) return status;
   }
   return Status::Ok();
 }
 
-Status FileTransaction::Write(const std::string& path, const std::string& text) {
+Status FileTransaction::Write(const std::string& path, const std::string& text, Readers readers) {
   const std::optional<std::string> before = files_.ReadFile(path);
-  const Status status = files_.UpdateFile(path, [&text](const std::optional<std::string>&) { return text; });
+  const Status status = files_.UpdateFile(
+      path, [&text](const std::optional<std::string>&) { return text; }, readers);
+  if (status.ok() || files_.ReadFile(path) != before) written_.emplace_back(path, before);
   if (!status.ok()) return Cannot("write", path, FolderOfPath(path), status);
-  written_.emplace_back(path, before);
   return Status::Ok();
 }
 

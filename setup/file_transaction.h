@@ -26,19 +26,19 @@ class FileTransaction {
   FileTransaction& operator=(const FileTransaction&) = delete;
 
   // Makes the folder `relative` ("a/b") below `anchor`, and every folder on
-  // the way that is missing, parents first. Fails on the first that cannot
-  // be made, or that is something else than a folder: "cannot create the
-  // folder P: why".
-  Status MakeFolders(const std::string& anchor, const std::string& relative);
-  // Replaces the file at `path` with `text`; "cannot write P: why".
-  Status Write(const std::string& path, const std::string& text);
+  // the way that is missing, parents first, each readable as `readers`
+  // says. Fails on the first that cannot be made, or that is something else
+  // than a folder: "cannot create the folder P: why".
+  Status MakeFolders(const std::string& anchor, const std::string& relative, Readers readers = Readers::kDefault);
+  // Replaces the file at `path` with `text`, readable as `readers` says;
+  // "cannot write P: why". A write that fails once its text is in place
+  // (the folder could not be synced) is undone by RollBack as well.
+  Status Write(const std::string& path, const std::string& text, Readers readers = Readers::kDefault);
   // Undoes every write and every folder made, newest first.
   void RollBack();
-  // The folders made so far, parents first.
-  const std::vector<std::string>& made() const { return made_; }
 
  private:
-  Status MakeFolder(const std::string& path);
+  Status MakeFolder(const std::string& path, Readers readers);
   Status Cannot(const std::string& what, const std::string& path, const std::string& folder, const Status& why);
 
   Files& files_;

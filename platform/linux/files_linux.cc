@@ -121,9 +121,9 @@ Status ResolvedPath(const std::string& path, std::string& target) {
   return ErrnoStatus(ELOOP, "follow", path);
 }
 
-Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
+Status WriteAll(FileCalls& calls, int fd, std::string_view bytes, const std::string& path) {
   while (!bytes.empty()) {
-    const ssize_t n = write(fd, bytes.data(), bytes.size());
+    const ssize_t n = calls.Write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return ErrnoStatus(errno, "write", path);
     if (n == 0) return Status::Failed("write " + path + ": nothing written");
@@ -135,11 +135,12 @@ Status WriteAll(int fd, std::string_view bytes, const std::string& path) {
 // Fills `content` with the bytes of the resolved `path`, or with nullopt
 // when it is missing (which is no failure), and `opened`, when given, with
 // the status of what was read.
-Status ReadWhole(const std::string& path, std::optional<std::string>& content, struct stat* opened = nullptr) {
+Status ReadWhole(FileCalls& calls, const std::string& path, std::optional<std::string>& content,
+                 struct stat* opened = nullptr) {
   content.reset();
   // Non-blocking, so that a FIFO in the file's place cannot stall the host;
   // no link, so that one swapped in after the path was resolved is refused.
-  UniqueFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW));
+  UniqueFd file(calls.OpenAt(AT_FDCWD, path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0));
   if (!file.valid()) return errno == ENOENT ? Status::Ok() : ErrnoStatus(errno, "open", path);
   struct stat info;
   if (fstat(file.get(), &info) != 0) return ErrnoStatus(errno, "stat", path);
@@ -189,28 +190,35 @@ struct TempFile {
   std::string name;  // empty while unnamed
 };
 
-Status CreateTemp(int folder, const std::string& name, bool unnamed, TempFile& temp) {
+Status CreateTemp(FileCalls& calls, int folder, const std::string& name, bool unnamed, TempFile& temp) {
   temp.name.clear();
   if (unnamed) {
-    temp.fd.reset(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    temp.fd.reset(calls.OpenAt(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
     if (temp.fd.valid()) return Status::Ok();
   }
+  // Exclusive, so that neither a link nor a file planted under the next
+  // name is followed or written into; and the name is the new file's only
+  // once it is made, so that a failure removes nothing planted.
+  std::string candidate;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temp.name = TempName(name);
-    temp.fd.reset(openat(folder, temp.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (temp.fd.valid()) return Status::Ok();
-    if (errno != EEXIST) return ErrnoStatus(errno, "create", temp.name);
+    candidate = TempName(name);
+    temp.fd.reset(calls.OpenAt(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (temp.fd.valid()) {
+      temp.name = candidate;
+      return Status::Ok();
+    }
+    if (errno != EEXIST) return ErrnoStatus(errno, "create", candidate);
   }
-  return Status::Failed("create " + temp.name + ": every temporary name is taken");
+  return Status::Failed("create " + candidate + ": every temporary name is taken");
 }
 
 // Gives an unnamed file the temporary name that the rename then replaces.
 // Fails where /proc is not mounted.
-Status NameTemp(int folder, const std::string& name, TempFile& temp) {
+Status NameTemp(FileCalls& calls, int folder, const std::string& name, TempFile& temp) {
   const std::string self = "/proc/self/fd/" + std::to_string(temp.fd.get());
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::string candidate = TempName(name);
-    if (linkat(AT_FDCWD, self.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    if (calls.LinkAt(AT_FDCWD, self.c_str(), folder, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       temp.name = candidate;
       return Status::Ok();
     }
@@ -219,31 +227,40 @@ Status NameTemp(int folder, const std::string& name, TempFile& temp) {
   return ErrnoStatus(errno, "link", self);
 }
 
-// Writes `content` durably into the temporary file, with the permissions of
-// the file it is to replace.
-Status FillTemp(int folder, const std::string& name, int fd, const std::string& content, const std::string& path) {
+// The permissions the new file gets; nullopt to leave those it was made
+// with, which the umask decides.
+std::optional<mode_t> ModeOf(int folder, const std::string& name, Readers readers) {
+  if (readers == Readers::kEveryone) return 0644;
   struct stat old;
-  if (fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && fchmod(fd, old.st_mode & 07777) != 0) {
-    return ErrnoStatus(errno, "chmod", path);
-  }
-  if (Status status = WriteAll(fd, content, path); !status.ok()) return status;
-  if (fsync(fd) != 0) return ErrnoStatus(errno, "sync", path);
+  if (fstatat(folder, name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) return old.st_mode & 07777;
+  return std::nullopt;
+}
+
+// Writes `content` durably into the temporary file, with the permissions it
+// is to have under its name.
+Status FillTemp(FileCalls& calls, int fd, std::optional<mode_t> mode, const std::string& content,
+                const std::string& path) {
+  if (mode && calls.ChangeMode(fd, *mode) != 0) return ErrnoStatus(errno, "chmod", path);
+  if (Status status = WriteAll(calls, fd, content, path); !status.ok()) return status;
+  if (calls.Sync(fd) != 0) return ErrnoStatus(errno, "sync", path);
   return Status::Ok();
 }
 
 // Writes `content` to a new file in the locked folder and renames it over
 // `path`. On failure nothing is left of the new file.
-Status ReplaceAtomically(const FolderLock& lock, const std::string& path, const std::string& content) {
+Status ReplaceAtomically(FileCalls& calls, const FolderLock& lock, const std::string& path, const std::string& content,
+                         Readers readers) {
   const int folder = lock.folder();
   const std::string name = BaseNameOf(path);
+  const std::optional<mode_t> mode = ModeOf(folder, name, readers);
   TempFile temp;
-  Status status = CreateTemp(folder, name, /*unnamed=*/true, temp);
-  if (status.ok()) status = FillTemp(folder, name, temp.fd.get(), content, path);
-  if (status.ok() && temp.name.empty() && !NameTemp(folder, name, temp).ok()) {
-    status = CreateTemp(folder, name, /*unnamed=*/false, temp);
-    if (status.ok()) status = FillTemp(folder, name, temp.fd.get(), content, path);
+  Status status = CreateTemp(calls, folder, name, /*unnamed=*/true, temp);
+  if (status.ok()) status = FillTemp(calls, temp.fd.get(), mode, content, path);
+  if (status.ok() && temp.name.empty() && !NameTemp(calls, folder, name, temp).ok()) {
+    status = CreateTemp(calls, folder, name, /*unnamed=*/false, temp);
+    if (status.ok()) status = FillTemp(calls, temp.fd.get(), mode, content, path);
   }
-  if (status.ok() && renameat(folder, temp.name.c_str(), folder, name.c_str()) != 0) {
+  if (status.ok() && calls.RenameAt(folder, temp.name.c_str(), folder, name.c_str()) != 0) {
     status = ErrnoStatus(errno, "rename", temp.name);
   }
   if (!status.ok()) {
@@ -252,7 +269,7 @@ Status ReplaceAtomically(const FolderLock& lock, const std::string& path, const 
   }
   // The rename lives in the folder: until the folder is synced, a power loss
   // may bring back the old file, or leave none.
-  if (fsync(folder) != 0 && errno != EINVAL) return ErrnoStatus(errno, "sync folder", FolderOf(path));
+  if (calls.Sync(folder) != 0 && errno != EINVAL) return ErrnoStatus(errno, "sync folder", FolderOf(path));
   return Status::Ok();
 }
 
@@ -272,6 +289,24 @@ FileStamp StampOf(const struct stat& info) {
 
 }  // namespace
 
+int FileCalls::OpenAt(int folder, const char* name, int flags, mode_t mode) {
+  return openat(folder, name, flags, mode);
+}
+ssize_t FileCalls::Write(int fd, const void* bytes, size_t size) { return write(fd, bytes, size); }
+int FileCalls::ChangeMode(int fd, mode_t mode) { return fchmod(fd, mode); }
+int FileCalls::Sync(int fd) { return fsync(fd); }
+int FileCalls::LinkAt(int from_folder, const char* from, int to_folder, const char* to, int flags) {
+  return linkat(from_folder, from, to_folder, to, flags);
+}
+int FileCalls::RenameAt(int from_folder, const char* from, int to_folder, const char* to) {
+  return renameat(from_folder, from, to_folder, to);
+}
+
+FileCalls& FileCalls::System() {
+  static FileCalls system;
+  return system;
+}
+
 std::optional<FileStamp> LinuxFiles::Stamp(const std::string& path) {
   std::string target;
   struct stat info;
@@ -287,7 +322,8 @@ std::optional<std::string> LinuxFiles::ReadStampedFile(const std::string& path, 
   std::string target;
   std::optional<std::string> content;
   struct stat opened;
-  if (path.empty() || !ResolvedPath(path, target).ok() || !ReadWhole(target, content, &opened).ok() || !content) {
+  if (path.empty() || !ResolvedPath(path, target).ok() || !ReadWhole(calls_, target, content, &opened).ok() ||
+      !content) {
     return std::nullopt;
   }
   stamp = StampOf(opened);
@@ -304,11 +340,11 @@ int64_t LinuxFiles::StampTimeNow() {
 std::optional<std::string> LinuxFiles::ReadFile(const std::string& path) {
   std::string target;
   std::optional<std::string> content;
-  if (path.empty() || !ResolvedPath(path, target).ok() || !ReadWhole(target, content).ok()) return std::nullopt;
+  if (path.empty() || !ResolvedPath(path, target).ok() || !ReadWhole(calls_, target, content).ok()) return std::nullopt;
   return content;
 }
 
-Status LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
+Status LinuxFiles::UpdateFile(const std::string& path, const Update& update, Readers readers) {
   if (path.empty()) return Status::Failed("update: no file named");
   std::string target;
   if (Status resolved = ResolvedPath(path, target); !resolved.ok()) return resolved;
@@ -316,15 +352,17 @@ Status LinuxFiles::UpdateFile(const std::string& path, const Update& update) {
   if (!lock.status().ok()) return lock.status();
   RemoveStaleTemporaries(lock);
   std::optional<std::string> current;
-  if (Status read = ReadWhole(target, current); !read.ok()) return read;
+  struct stat opened {};
+  if (Status read = ReadWhole(calls_, target, current, &opened); !read.ok()) return read;
   // A file made read-only stays as it is, though its folder is writable.
   if (current && access(target.c_str(), W_OK) != 0) return ErrnoStatus(errno, "write", target);
   const std::optional<std::string> next = update(current);
   if (!next) return Status::Failed("update " + target + ": declined, file left as it is");
   // Content that is already there costs no rewrite: start-up saves the
   // peer record, unchanged, in every host process.
-  if (current == next) return Status::Ok();
-  return ReplaceAtomically(lock, target, *next);
+  const bool readers_right = readers == Readers::kDefault || (opened.st_mode & 07777) == 0644;
+  if (current == next && readers_right) return Status::Ok();
+  return ReplaceAtomically(calls_, lock, target, *next, readers);
 }
 
 EntryKind LinuxFiles::Kind(const std::string& path) {

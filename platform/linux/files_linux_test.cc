@@ -6,7 +6,6 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -18,40 +17,6 @@
 #include "platform/linux/test_folder.h"
 #include "platform/linux/unique_fd.h"
 #include "platform/test_folder_listing.h"
-
-namespace zq {
-namespace {
-
-// While a test watches a folder: what the watched file held each time the
-// folder was synced.
-struct FolderSyncs {
-  bool watching = false;
-  struct stat folder {};
-  std::string file;
-  std::vector<std::string> seen;
-};
-
-FolderSyncs& Syncs() {
-  static FolderSyncs syncs;
-  return syncs;
-}
-
-}  // namespace
-}  // namespace zq
-
-// Stands in for the C library's fsync in this test program, to see when a
-// folder is synced; it syncs all the same.
-extern "C" int fsync(int fd) {
-  zq::FolderSyncs& syncs = zq::Syncs();
-  struct stat info;
-  if (syncs.watching && fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_dev == syncs.folder.st_dev &&
-      info.st_ino == syncs.folder.st_ino) {
-    std::ostringstream content;
-    content << std::ifstream(syncs.file, std::ios::binary).rdbuf();
-    syncs.seen.push_back(content.str());
-  }
-  return static_cast<int>(syscall(SYS_fsync, fd));
-}
 
 namespace zq {
 namespace {
@@ -133,21 +98,6 @@ TEST_F(LinuxFilesTest, ALockHeldForeverFailsTheWriteInsteadOfHanging) {
   }
   EXPECT_TRUE(files.UpdateFile(Path("list"), AddLine("b")).ok());
   EXPECT_EQ(Read("list"), "kept\nb\n");
-}
-
-// A power loss right after the rename must not bring the old file back:
-// the folder is synced once the new file has its name.
-TEST_F(LinuxFilesTest, TheFolderIsSyncedAfterTheRename) {
-  Write("list", "old\n");
-  FolderSyncs& syncs = Syncs();
-  ASSERT_EQ(stat(folder_.path().c_str(), &syncs.folder), 0);
-  syncs.file = Path("list");
-  syncs.seen.clear();
-  syncs.watching = true;
-  const Status status = LinuxFiles().UpdateFile(Path("list"), NewContent);
-  syncs.watching = false;
-  EXPECT_TRUE(status.ok()) << status.message();
-  EXPECT_EQ(syncs.seen, std::vector<std::string>{"new\n"});
 }
 
 // A file of the given size at most, as on a disk that is nearly full; the

@@ -1,11 +1,13 @@
 #include "platform/linux/folder_maker_linux.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/linux/errno_status.h"
+#include "platform/linux/unique_fd.h"
 
 namespace zq {
 
@@ -14,13 +16,22 @@ bool LinuxFolderMaker::IsFolder(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-Status LinuxFolderMaker::MakeFolder(const std::string& path) {
+Status LinuxFolderMaker::MakeFolder(const std::string& path, Readers readers) {
   if (path.empty()) return Status::Failed("mkdir: no folder named");
-  if (mkdir(path.c_str(), 0755) == 0) return Status::Ok();
+  if (mkdir(path.c_str(), 0755) != 0) {
+    const int error = errno;
+    // Another process may have made it a moment ago.
+    if (error == EEXIST && IsFolder(path)) return Status::Ok();
+    return ErrnoStatus(error, "mkdir", path);
+  }
+  if (readers == Readers::kDefault) return Status::Ok();
+  // The umask may have taken bits away; nothing is in the folder yet. The
+  // folder just made is opened, never a link put in its place.
+  const UniqueFd folder(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (folder.valid() && fchmod(folder.get(), 0755) == 0) return Status::Ok();
   const int error = errno;
-  // Another process may have made it a moment ago.
-  if (error == EEXIST && IsFolder(path)) return Status::Ok();
-  return ErrnoStatus(error, "mkdir", path);
+  rmdir(path.c_str());
+  return ErrnoStatus(error, "chmod", path);
 }
 
 bool LinuxFolderMaker::CanWriteIn(const std::string& path) {

@@ -37,18 +37,36 @@ TEST(LinuxFolderMakerTest, OkOnlyWhenAFolderIsThereAfterwards) {
   }
 }
 
+// Readers::kEveryone gives 0755 whatever the umask, as the folder is made;
+// a folder that was there is left as it is.
 TEST(LinuxFolderMakerTest, NewFoldersAreWritableByTheirOwnerAlone) {
   const TestFolder test_folder("zq-mkdir");
-  const mode_t saved = umask(0);
+  ASSERT_EQ(mkdir(test_folder.Path("before").c_str(), 0700), 0);
+  struct {
+    const char* name;
+    mode_t umask;
+    Readers readers;
+    mode_t mode;
+  } const cases[] = {
+      {"new", 0, Readers::kDefault, 0755},
+      {"tight_umask", 077, Readers::kDefault, 0700},
+      {"everyone", 0, Readers::kEveryone, 0755},
+      {"everyone_tight_umask", 077, Readers::kEveryone, 0755},
+      {"before", 0, Readers::kEveryone, 0700},
+  };
   LinuxFolderMaker maker;
-  const Status status = maker.MakeFolder(test_folder.Path("new"));
-  umask(saved);
-  ASSERT_TRUE(status.ok()) << status.message();
-  struct stat info;
-  ASSERT_EQ(stat(test_folder.Path("new").c_str(), &info), 0);
-  EXPECT_EQ(info.st_mode & 0777, 0755u);
-  EXPECT_TRUE(maker.CanWriteIn(test_folder.Path("new")));
-  EXPECT_FALSE(maker.OthersCanChange(test_folder.Path("new")));
+  for (const auto& c : cases) {
+    const std::string path = test_folder.Path(c.name);
+    const mode_t saved = umask(c.umask);
+    const Status status = maker.MakeFolder(path, c.readers);
+    umask(saved);
+    ASSERT_TRUE(status.ok()) << c.name << ": " << status.message();
+    struct stat info;
+    ASSERT_EQ(stat(path.c_str(), &info), 0) << c.name;
+    EXPECT_EQ(info.st_mode & 07777, c.mode) << c.name;
+    EXPECT_TRUE(maker.CanWriteIn(path)) << c.name;
+    EXPECT_FALSE(maker.OthersCanChange(path)) << c.name;
+  }
 }
 
 TEST(LinuxFolderMakerTest, WhatOtherUsersCanChange) {

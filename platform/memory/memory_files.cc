@@ -22,12 +22,16 @@ std::optional<std::string> MemoryFiles::ReadFile(const std::string& path) {
   return found->second;
 }
 
-Status MemoryFiles::UpdateFile(const std::string& path, const Update& update) {
+Status MemoryFiles::UpdateFile(const std::string& path, const Update& update, Readers readers) {
   if (Status status = CanWrite(path); !status.ok()) return status;
   const std::optional<std::string> next = update(ReadFile(path));
   if (!next) return Status::Failed("update " + path + ": declined");
+  if (failing_writes.count(path)) return Status::Failed("sync " + path + ": failing");
+  if (!contents_.count(path)) readable_by_everyone.erase(path);
   contents_[path] = *next;
+  if (readers == Readers::kEveryone) readable_by_everyone.insert(path);
   Stamp(path);
+  if (unsynced_writes.count(path)) return Status::Failed("sync folder " + path + ": failing");
   return Status::Ok();
 }
 

@@ -27,8 +27,12 @@ namespace zq {
 // seen. Every change gives the file another file id.
 class MemoryFiles : public Files {
  public:
+  using Files::UpdateFile;
+
   std::optional<std::string> ReadFile(const std::string& path) override;
-  Status UpdateFile(const std::string& path, const Update& update) override;
+  // Files written for Readers::kEveryone go into `readable_by_everyone`; a
+  // replaced file keeps its place there otherwise.
+  Status UpdateFile(const std::string& path, const Update& update, Readers readers) override;
   std::optional<FileStamp> Stamp(const std::string& path) override;
   std::optional<std::string> ReadStampedFile(const std::string& path, std::optional<FileStamp>& stamp) override;
   int64_t StampTimeNow() override { return now_ns; }
@@ -44,6 +48,7 @@ class MemoryFiles : public Files {
     if (fail_writes_) return Status::Failed("remove " + path + ": writes fail");
     if (folders_.count(path)) return Status::Failed("remove " + path + ": is a folder");
     contents_.erase(path);
+    readable_by_everyone.erase(path);
     return Status::Ok();
   }
   // Fails on a folder that holds a file or a folder.
@@ -66,6 +71,12 @@ class MemoryFiles : public Files {
 
   int64_t now_ns = 0;
   std::set<std::string> unreadable;
+  std::set<std::string> readable_by_everyone;
+  // Writes of these files fail and change nothing.
+  std::set<std::string> failing_writes;
+  // Writes of these files fail once the new content is in place, as when
+  // the folder cannot be synced after the rename.
+  std::set<std::string> unsynced_writes;
 
  private:
   // The content a stamp was last given for, and that stamp.
@@ -290,12 +301,14 @@ class MemoryRandomSource : public RandomSource {
 // Makes its folders in MemoryFiles, so that files can be written in them.
 // A folder needs its parent ("/" always exists); those in `refused` cannot
 // be made, those in `read_only` cannot be written in, and the folders and
-// files in `others` belong to another user.
+// files in `others` belong to another user. Folders made for
+// Readers::kEveryone go into the files' `readable_by_everyone`.
 class MemoryFolderMaker : public FolderMaker {
  public:
   explicit MemoryFolderMaker(MemoryFiles& files) : files_(files) {}
   bool IsFolder(const std::string& path) override { return files_.HasFolder(path); }
-  Status MakeFolder(const std::string& path) override {
+  using FolderMaker::MakeFolder;
+  Status MakeFolder(const std::string& path, Readers readers) override {
     if (files_.HasFolder(path)) return Status::Ok();
     if (refused.count(path)) return Status::Failed("mkdir " + path + ": refused");
     const size_t slash = path.rfind('/');
@@ -304,6 +317,7 @@ class MemoryFolderMaker : public FolderMaker {
       return Status::Failed("mkdir " + path + ": no parent folder");
     }
     files_.AddFolder(path);
+    if (readers == Readers::kEveryone) files_.readable_by_everyone.insert(path);
     return Status::Ok();
   }
   bool CanWriteIn(const std::string& path) override { return IsFolder(path) && !read_only.count(path); }

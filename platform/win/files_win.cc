@@ -110,9 +110,11 @@ Status ReadWhole(const std::wstring& path, std::optional<std::string>& content) 
   return Status::Ok();
 }
 
-// Writes `content` to a fresh file beside `path`, flushes it, and moves it
-// over `path`. A reader that holds the old file open without delete sharing
-// makes the move fail for a moment; it is retried briefly.
+// Writes `content` to a fresh file beside `path`, flushes it, gives it the
+// attributes of a plain file and moves it over `path`, the move written
+// through to the disk before it returns. A reader that holds the old file
+// open without delete sharing makes the move fail for a moment; it is
+// retried briefly.
 Status ReplaceAtomically(const std::wstring& path, const std::string& content) {
   static std::atomic<unsigned> counter{0};
   const std::wstring folder = FolderOf(path);
@@ -131,6 +133,9 @@ Status ReplaceAtomically(const std::wstring& path, const std::string& content) {
   Status status = WriteAll(file.get(), content, WideToUtf8(temp));
   if (status.ok() && !FlushFileBuffers(file.get())) status = Win32Status(GetLastError(), "flush", WideToUtf8(temp));
   file.reset();
+  // Before the move, so that the file never has its name and the marks of
+  // a temporary one.
+  if (status.ok()) SetFileAttributesW(temp.c_str(), FILE_ATTRIBUTE_NORMAL);
   if (status.ok()) {
     for (int attempt = 0;; ++attempt) {
       if (MoveFileExW(temp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) break;
@@ -142,11 +147,7 @@ Status ReplaceAtomically(const std::wstring& path, const std::string& content) {
       Sleep(50);
     }
   }
-  if (status.ok()) {
-    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  } else {
-    DeleteFileW(temp.c_str());
-  }
+  if (!status.ok()) DeleteFileW(temp.c_str());
   return status;
 }
 
@@ -158,7 +159,7 @@ std::optional<std::string> WinFiles::ReadFile(const std::string& path) {
   return content;
 }
 
-Status WinFiles::UpdateFile(const std::string& path, const Update& update) {
+Status WinFiles::UpdateFile(const std::string& path, const Update& update, Readers) {
   if (path.empty()) return Status::Failed("update: no file named");
   const std::wstring wide = WinWide(Utf8ToWide(path));
   const FolderLock lock(wide, lock_wait_);

@@ -19,7 +19,9 @@ class WinFiles : public Files {
   explicit WinFiles(std::chrono::milliseconds lock_wait = kDefaultLockWait) : lock_wait_(lock_wait) {}
 
   std::optional<std::string> ReadFile(const std::string& path) override;
-  Status UpdateFile(const std::string& path, const Update& update) override;
+  using Files::UpdateFile;
+  // The new file gets what its folder passes on, whatever `readers` says.
+  Status UpdateFile(const std::string& path, const Update& update, Readers readers) override;
   // GetFileAttributesW (a reparse point is a link) and DeleteFileW.
   EntryKind Kind(const std::string& path) override;
   // FindFirstFileW; a reparse point is a link, as for Kind.

@@ -67,6 +67,10 @@ TEST(WinFilesTest, UpdateReplacesTheFileAndLeavesNothingBehind) {
   ASSERT_TRUE(files.UpdateFile(path, [](const auto& old) { return *old + " two"; }).ok());
   EXPECT_EQ(files.ReadFile(path), "one two");
   EXPECT_EQ(folder.Count(), 1u);
+  // Not hidden nor marked temporary, as the new file was while written.
+  const DWORD attributes = GetFileAttributesW(WinWide(Utf8ToWide(path)).c_str());
+  EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_TEMPORARY), 0u);
 }
 
 TEST(WinFilesTest, ADeclinedOrRefusedWriteLeavesTheFileAsItWas) {

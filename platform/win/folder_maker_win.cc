@@ -17,7 +17,7 @@ bool WinFolderMaker::IsFolder(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-Status WinFolderMaker::MakeFolder(const std::string& path) {
+Status WinFolderMaker::MakeFolder(const std::string& path, Readers) {
   if (path.empty()) return Status::Failed("make folder: no path");
   if (CreateDirectoryW(WinWide(Utf8ToWide(path)).c_str(), nullptr)) return Status::Ok();
   const DWORD error = GetLastError();

@@ -17,7 +17,9 @@ namespace zq {
 class WinFolderMaker : public FolderMaker {
  public:
   bool IsFolder(const std::string& path) override;
-  Status MakeFolder(const std::string& path) override;
+  using FolderMaker::MakeFolder;
+  // The folder inherits its security whatever `readers` says.
+  Status MakeFolder(const std::string& path, Readers readers) override;
   bool CanWriteIn(const std::string& path) override;
   bool OthersCanChange(const std::string& path) override;
   bool BelongsToOthers(const std::string& path) override;

@@ -249,19 +249,20 @@ Status LinuxHostRegistrations::Write(const std::vector<RegistrationWrite>& write
   for (const RegistrationWrite& write : writes) {
     const std::optional<ManifestLocation> location = LocationOf(write.place);
     if (!location || !write.text) continue;
-    Status status = transaction.MakeFolders(location->anchor, location->folder);
-    if (status.ok()) status = transaction.Write(write.manifest, *write.text);
+    // A root umask such as 077 would hide machine-wide manifests from the
+    // users' browsers.
+    const Readers readers = write.place.machine_wide ? Readers::kEveryone : Readers::kDefault;
+    Status status = transaction.MakeFolders(location->anchor, location->folder, readers);
+    if (status.ok()) status = transaction.Write(write.manifest, *write.text, readers);
     if (!status.ok()) {
       transaction.RollBack();
       return status;
     }
   }
-  // A root umask such as 077 would hide machine-wide manifests from users.
-  for (const std::string& folder : transaction.made()) chmod(folder.c_str(), 0755);
+  // Nothing that others could change stays on the way to what was written.
   for (const RegistrationWrite& write : writes) {
     const std::optional<ManifestLocation> location = LocationOf(write.place);
     if (!location || !write.text) continue;
-    chmod(write.manifest.c_str(), 0644);
     const std::vector<std::string> way = WayTo(*location);
     for (size_t i = 0; i + 1 < way.size(); ++i) NarrowOwnFolder(way[i]);
   }

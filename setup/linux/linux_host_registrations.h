@@ -2,10 +2,11 @@
 // folders each browser reads, per user below the home and machine-wide below
 // the prefix. Browsers are found by their programs on $PATH, their per-user
 // folders and their Flatpak and Snap installs. Files and folders go through
-// the platform; install makes its manifests readable by every user (0644,
-// folders 0755) whatever the umask, so that machine-wide ones serve them all,
-// and the folders of its user on the way to them writable by that user
-// alone (or a group of its own).
+// the platform; a machine-wide install makes its manifests readable by every
+// user (0644, the folders it makes 0755) whatever the umask, so that they
+// serve every user's browser; per-user ones follow the user's umask. The
+// folders of its user on the way to a manifest are left writable by that
+// user alone (or a group of its own).
 #ifndef ZQ_SETUP_LINUX_LINUX_HOST_REGISTRATIONS_H_
 #define ZQ_SETUP_LINUX_LINUX_HOST_REGISTRATIONS_H_
 
