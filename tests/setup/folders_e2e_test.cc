@@ -177,9 +177,10 @@ TEST(ManifestFoldersTest, PerUserInstallUnderATightUmask) {
   ASSERT_EQ(install.status, 0) << install.errors;
   for (const char* folder : {"/chromium", "/chromium/NativeMessagingHosts", "/microsoft-edge",
                              "/microsoft-edge/NativeMessagingHosts"}) {
-    EXPECT_EQ(ModeOf(tree.config() + folder), 0755u) << folder;
+    EXPECT_EQ(ModeOf(tree.config() + folder), 0700u) << folder;
   }
-  EXPECT_EQ(ModeOf(tree.config() + "/chromium/NativeMessagingHosts/" + kManifestName), 0644u);
+  // Only the user's own browser reads these: the user's umask stands.
+  EXPECT_EQ(ModeOf(tree.config() + "/chromium/NativeMessagingHosts/" + kManifestName), 0600u);
   EXPECT_EQ(tree.Run({"check", "--browser", "chromium"}).status, 0);
 }
 
