@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "bug_handler/fixed_text.h"
 #include "bug_handler/report_name.h"
+#include "bug_handler/win/scratch_folder_win.h"
 
 namespace zq {
 namespace {
@@ -31,67 +31,25 @@ std::wstring StemOf(unsigned n) {
 enum class Taker { kText, kDump, kFolder };
 Taker TakerOf(unsigned n) { return static_cast<Taker>(n % 3); }
 
-// A folder of its own in the temporary folder, removed with what is in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    wchar_t temp[MAX_PATH + 1];
-    GetTempPathW(MAX_PATH + 1, temp);
-    path_ = std::wstring(temp) + L"zq_report_file_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-            std::to_wstring(next_++) + L"\\";
-    made_ = CreateDirectoryW(path_.c_str(), nullptr) != 0;
+// Takes the stem of attempt `n` in `folder`.
+void Take(const ScratchFolder& folder, unsigned n) {
+  const std::wstring stem = folder.path() + StemOf(n);
+  if (TakerOf(n) == Taker::kFolder) {
+    CreateDirectoryW((stem + L".txt").c_str(), nullptr);
+    return;
   }
-  ~ScratchFolder() {
-    for (const std::wstring& name : Names()) {
-      const std::wstring path = path_ + name;
-      if (!DeleteFileW(path.c_str())) RemoveDirectoryW(path.c_str());
-    }
-    RemoveDirectoryW(path_.c_str());
-  }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::wstring path = stem + (TakerOf(n) == Taker::kText ? L".txt" : L".dmp");
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  DWORD written = 0;
+  WriteFile(file, "earlier", 7, &written, nullptr);
+  CloseHandle(file);
+}
 
-  bool made() const { return made_; }
-  const std::wstring& path() const { return path_; }
-
-  void Take(unsigned n) const {
-    const std::wstring stem = path_ + StemOf(n);
-    if (TakerOf(n) == Taker::kFolder) {
-      CreateDirectoryW((stem + L".txt").c_str(), nullptr);
-      return;
-    }
-    const std::wstring path = stem + (TakerOf(n) == Taker::kText ? L".txt" : L".dmp");
-    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    DWORD written = 0;
-    WriteFile(file, "earlier", 7, &written, nullptr);
-    CloseHandle(file);
-  }
-
-  std::vector<std::wstring> Names() const {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE listing = FindFirstFileW((path_ + L"*").c_str(), &found);
-    if (listing == INVALID_HANDLE_VALUE) return names;
-    do {
-      const std::wstring name = found.cFileName;
-      if (name != L"." && name != L"..") names.push_back(name);
-    } while (FindNextFileW(listing, &found));
-    FindClose(listing);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  uint64_t SizeOf(const std::wstring& name) const {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    if (!GetFileAttributesExW((path_ + name).c_str(), GetFileExInfoStandard, &data)) return UINT64_MAX;
-    return data.nFileSizeLow;
-  }
-
- private:
-  static inline int next_ = 0;
-  std::wstring path_;
-  bool made_ = false;
-};
+uint64_t SizeOf(const ScratchFolder& folder, const std::wstring& name) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW((folder.path() + name).c_str(), GetFileExInfoStandard, &data)) return UINT64_MAX;
+  return data.nFileSizeLow;
+}
 
 TEST(ReportFileWinTest, TakesTheFirstStemWithNeitherFile) {
   struct {
@@ -108,9 +66,9 @@ TEST(ReportFileWinTest, TakesTheFirstStemWithNeitherFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    ScratchFolder folder;
+    ScratchFolder folder(L"zq_report_file_");
     ASSERT_TRUE(folder.made());
-    for (unsigned n = 0; n < c.taken; ++n) folder.Take(n);
+    for (unsigned n = 0; n < c.taken; ++n) Take(folder, n);
     const std::vector<std::wstring> before = folder.Names();
 
     wchar_t text_path[2048];
@@ -137,17 +95,17 @@ TEST(ReportFileWinTest, TakesTheFirstStemWithNeitherFile) {
     expected.push_back(stem + L".txt");
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(folder.Names(), expected) << "the new report and what was there, no more";
-    EXPECT_EQ(folder.SizeOf(stem + L".txt"), 3u);
+    EXPECT_EQ(SizeOf(folder, stem + L".txt"), 3u);
     for (unsigned n = 0; n < c.taken; ++n) {
       if (TakerOf(n) != Taker::kFolder) {
-        EXPECT_EQ(folder.SizeOf(StemOf(n) + (TakerOf(n) == Taker::kText ? L".txt" : L".dmp")), 7u) << n;
+        EXPECT_EQ(SizeOf(folder, StemOf(n) + (TakerOf(n) == Taker::kText ? L".txt" : L".dmp")), 7u) << n;
       }
     }
   }
 }
 
 TEST(ReportFileWinTest, FailsWhenThePathDoesNotFit) {
-  ScratchFolder folder;
+  ScratchFolder folder(L"zq_report_file_");
   ASSERT_TRUE(folder.made());
   wchar_t small[16];
   ReportFiles files;
