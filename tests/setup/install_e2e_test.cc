@@ -54,7 +54,16 @@ constexpr Place kPlaces[] = {
     {"waterfox", ".waterfox/native-messaging-hosts", "usr/lib/waterfox/native-messaging-hosts", false},
 };
 
-void ExpectManifest(const std::string& file, bool chromium, const std::string& context) {
+// The mode a new file of this process gets: 0666 less the umask.
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// `mode`: machine-wide manifests are 0644 whatever the umask; a user's own
+// follow that user's umask.
+void ExpectManifest(const std::string& file, bool chromium, mode_t mode, const std::string& context) {
   const std::optional<std::string> text = ReadFile(file);
   ASSERT_TRUE(text) << context << ": no " << file;
   const Json::Value manifest = ParseJson(*text);
@@ -68,7 +77,7 @@ void ExpectManifest(const std::string& file, bool chromium, const std::string& c
   EXPECT_FALSE(manifest.isMember(chromium ? "allowed_extensions" : "allowed_origins")) << context;
   struct stat status;
   ASSERT_EQ(stat(file.c_str(), &status), 0);
-  EXPECT_EQ(status.st_mode & 0777, 0644u) << context;
+  EXPECT_EQ(status.st_mode & 0777, mode) << context;
 }
 
 TEST_F(InstallTest, EveryBrowserPerUserAndBackWithNothingLeft) {
@@ -76,7 +85,7 @@ TEST_F(InstallTest, EveryBrowserPerUserAndBackWithNothingLeft) {
   for (const Place& place : kPlaces) {
     const ToolRun install = setup_.Run(InstallArguments({"--browser", place.browser}));
     EXPECT_EQ(install.status, 0) << place.browser << ": " << install.errors;
-    ExpectManifest(UserFile(place.user), place.chromium, place.browser);
+    ExpectManifest(UserFile(place.user), place.chromium, NewFileMode(), place.browser);
     EXPECT_NE(install.output.find("written as asked"), std::string::npos) << place.browser << ": " << install.output;
 
     const ToolRun again = setup_.Run(InstallArguments({"--browser", place.browser}));
@@ -100,7 +109,7 @@ TEST_F(InstallTest, EveryBrowserMachineWideAndBackWithNothingLeft) {
       continue;
     }
     EXPECT_EQ(install.status, 0) << place.browser << ": " << install.errors;
-    ExpectManifest(setup_.sysroot() + "/" + place.system + "/" + kManifestName, place.chromium, place.browser);
+    ExpectManifest(setup_.sysroot() + "/" + place.system + "/" + kManifestName, place.chromium, 0644, place.browser);
     EXPECT_FALSE(FileExists(UserFile(place.user))) << place.browser;
 
     const ToolRun uninstall = setup_.Run({"uninstall", "--system", "--browser", place.browser});
@@ -122,7 +131,7 @@ TEST_F(InstallTest, MachineWideInstallUnderATightUmaskIsReadableByAll) {
     ASSERT_EQ(stat((setup_.sysroot() + folder).c_str(), &status), 0) << folder;
     EXPECT_EQ(status.st_mode & 0777, 0755u) << folder;
   }
-  ExpectManifest(setup_.sysroot() + "/etc/opt/chrome/native-messaging-hosts/" + kManifestName, true, "umask 077");
+  ExpectManifest(setup_.sysroot() + "/etc/opt/chrome/native-messaging-hosts/" + kManifestName, true, 0644, "umask 077");
 }
 
 TEST_F(InstallTest, UserFoldersFollowTheEnvironmentAsEachBrowserDoes) {
