@@ -32,6 +32,17 @@ inline std::vector<std::string_view> SplitFields(std::string_view input, size_t 
   return fields;
 }
 
+// Every field separated by NUL bytes, however many; none for no input.
+inline std::vector<std::string_view> AllFields(std::string_view input) {
+  std::vector<std::string_view> fields;
+  if (input.empty()) return fields;
+  for (size_t end; (end = input.find('\0')) != std::string_view::npos; input.remove_prefix(end + 1)) {
+    fields.push_back(input.substr(0, end));
+  }
+  fields.push_back(input);
+  return fields;
+}
+
 // A property of the code under test: when it does not hold, the run ends
 // with a finding that names it.
 inline void Require(bool holds, const char* property) {

@@ -32,7 +32,7 @@ ALLOWED = {
     "setup": {"base", "platform", "bridge", "env", "policy", "bug_handler", "setup"},
     "setup/memory": {"base", "platform", "platform/memory", "setup", "setup/memory"},
     "tools": {"base", "platform", "tools"},
-    "fuzz": HOST_LAYERS | {"platform/memory", "fuzz"},
+    "fuzz": HOST_LAYERS | {"platform/memory", "bug_handler", "setup", "fuzz"},
 }
 SYSTEMS = ("linux", "win")
 # Published headers that any folder may include: the crash reporter's C

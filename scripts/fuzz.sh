@@ -1,18 +1,33 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang into build-fuzz and runs each in turn
-# for SECONDS (default 60), starting from its seed corpus in fuzz/corpus:
-#   fuzz.sh [SECONDS] [TARGET...]
-# Inputs that find new paths are kept in build-fuzz/corpus, never in the
-# tree. A finding stops the run with exit status 1 and leaves the input in
-# build-fuzz/findings; replay it with build-fuzz/TARGET_fuzzer FILE.
+# Builds the fuzz targets with clang and runs each in turn for SECONDS
+# (default 60; 0 for no limit), starting from its seed corpus in fuzz/corpus:
+#   fuzz.sh [--long] [--runs N] [SECONDS] [TARGET...]
+# By default the targets have AddressSanitizer and UndefinedBehaviorSanitizer
+# and are built in build-fuzz. --long builds them with
+# UndefinedBehaviorSanitizer only, several times faster, in build-fuzz-fast:
+# for long runs, whose corpus is then replayed under the default build.
+# --runs stops each target after N executions.
+# Inputs that find new paths are kept in DIR/corpus, never in the tree. A
+# finding stops the run with exit status 1 and leaves the input in
+# DIR/findings; replay it with DIR/TARGET_fuzzer FILE.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+out=build-fuzz
+asan=ON
+runs=-1
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --long) out=build-fuzz-fast asan=OFF; shift ;;
+    --runs) runs=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 seconds=${1:-60}
 shift || true
 bash scripts/install-deps.sh
 
-out=build-fuzz
-CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_FUZZ=ON >/dev/null
+CXX=clang++ cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_FUZZ=ON -DZQ_FUZZ_ASAN="$asan" \
+  >/dev/null
 cmake --build "$out" --target zq_fuzzers -- -j"$(nproc)"
 
 targets=("$@")
@@ -26,8 +41,9 @@ for target in "${targets[@]}"; do
   corpus="$out/corpus/$target"
   log="$out/logs/$target.log"
   mkdir -p "$corpus"
-  if ! "$out/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$out/findings/$target-" "$corpus" "fuzz/corpus/$target" >"$log" 2>&1; then
+  if ! "$out/${target}_fuzzer" -max_total_time="$seconds" -runs="$runs" -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$out/findings/$target-" "$corpus" "fuzz/corpus/$target" \
+      >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "$target: finding, see $log and $out/findings/" >&2
     exit 1
