@@ -21,6 +21,15 @@ bool IsId(BrowserFamily family, const std::string& id) {
   return family == BrowserFamily::kChromium ? IsChromeExtensionId(id) : IsFirefoxAddonId(id);
 }
 
+// An ID as the browser reads it from an allow-list: Chromium compares an
+// origin's host in lower case.
+std::string AsRead(BrowserFamily family, std::string id) {
+  if (family == BrowserFamily::kChromium) {
+    for (char& c : id) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return id;
+}
+
 void CheckReview(BrowserFamily family, const std::string& text) {
   const ManifestReview review = ReviewManifest(family, text);
   if (!review.valid_json) {
@@ -54,12 +63,15 @@ void CheckWritten(BrowserFamily family, const std::string& path, const std::vect
           "a written manifest names the host");
   Require(review.path == path, "a written manifest keeps the host's path");
   Require(review.has_allow_list, "a written manifest has its allow-list");
-  const bool valid = std::all_of(ids.begin(), ids.end(), [family](const std::string& id) { return IsId(family, id); });
+  std::vector<std::string> read;
+  for (const std::string& id : ids) read.push_back(AsRead(family, id));
+  const bool valid = std::all_of(read.begin(), read.end(), [family](const std::string& id) { return IsId(family, id); });
   if (!valid) {
     Require(!review.bad_entries.empty(), "an invalid ID is a bad entry");
     return;
   }
-  Require(review.ids == ids && review.bad_entries.empty(), "a written manifest keeps its IDs");
+  Require(review.ids == read && review.bad_entries.empty(), "a written manifest keeps its IDs as the browser reads them");
+  if (read != ids) return;  // the setup program never writes such an ID
   Require(review.WrittenBySetup(family, text), "a written manifest is recognised as written by setup");
   Require(review.Acceptable() == (!path.empty() && path.front() == '/' && !ids.empty()),
           "a written manifest is acceptable with an absolute path and an ID");
