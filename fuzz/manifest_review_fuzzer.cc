@@ -21,10 +21,11 @@ bool IsId(BrowserFamily family, const std::string& id) {
   return family == BrowserFamily::kChromium ? IsChromeExtensionId(id) : IsFirefoxAddonId(id);
 }
 
-// An ID as the browser reads it from an allow-list: Chromium compares an
-// origin's host in lower case.
+// An ID as the browser reads it back from the origin it was written into:
+// Chromium takes the host up to the first "/" and compares it in lower case.
 std::string AsRead(BrowserFamily family, std::string id) {
   if (family == BrowserFamily::kChromium) {
+    id = id.substr(0, id.find('/'));
     for (char& c : id) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
   }
   return id;
