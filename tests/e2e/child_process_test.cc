@@ -27,7 +27,7 @@ std::string ReadAll(ChildProcess& child) {
 
 class ChildProcessTest : public testing::Test {
  protected:
-  ChildLaunch Spec(std::vector<std::string> arguments = {}) const {
+  ChildLaunch LaunchOf(std::vector<std::string> arguments = {}) const {
     ChildLaunch launch;
     launch.program = SystemPath(ZQ_CHILD_PATH);
     launch.arguments = std::move(arguments);
@@ -40,7 +40,7 @@ class ChildProcessTest : public testing::Test {
 };
 
 TEST_F(ChildProcessTest, GivesArgumentsEnvironmentFolderAndInput) {
-  ChildLaunch launch = Spec({"plain", "two words", "", "a \"quoted\" word", "back\\slash\\", "tab\there"});
+  ChildLaunch launch = LaunchOf({"plain", "two words", "", "a \"quoted\" word", "back\\slash\\", "tab\there"});
   MakeFolders(tree_.root() + "/work folder");
   launch.folder = tree_.root() + "/work folder";
   const auto child = ChildProcess::Start(launch);
@@ -57,7 +57,7 @@ TEST_F(ChildProcessTest, GivesArgumentsEnvironmentFolderAndInput) {
 }
 
 TEST_F(ChildProcessTest, ErrorsGoToTheirFileOrIntoTheOutput) {
-  const ChildLaunch to_file = Spec();
+  const ChildLaunch to_file = LaunchOf();
   const auto child = ChildProcess::Start(to_file);
   ASSERT_TRUE(child);
   child->CloseInput();
@@ -65,7 +65,7 @@ TEST_F(ChildProcessTest, ErrorsGoToTheirFileOrIntoTheOutput) {
   ASSERT_TRUE(child->Wait(60000));
   EXPECT_EQ(WithoutCarriageReturns(ReadFile(to_file.stderr_path).value_or("")), "err\n");
 
-  ChildLaunch merged = Spec();
+  ChildLaunch merged = LaunchOf();
   merged.errors_to_output = true;
   const auto both = ChildProcess::Start(merged);
   ASSERT_TRUE(both);
@@ -74,7 +74,7 @@ TEST_F(ChildProcessTest, ErrorsGoToTheirFileOrIntoTheOutput) {
 }
 
 TEST_F(ChildProcessTest, AProgramStillRunningIsLeftAloneUntilKilled) {
-  const auto child = ChildProcess::Start(Spec());
+  const auto child = ChildProcess::Start(LaunchOf());
   ASSERT_TRUE(child);
   char buffer[4096];
   size_t got = 0;
@@ -91,16 +91,16 @@ TEST_F(ChildProcessTest, AProgramStillRunningIsLeftAloneUntilKilled) {
 }
 
 TEST_F(ChildProcessTest, AMissingProgramOrFolderIsNotStarted) {
-  ChildLaunch missing = Spec();
+  ChildLaunch missing = LaunchOf();
   missing.program = tree_.root() + "/no such program";
   EXPECT_EQ(ChildProcess::Start(missing), nullptr);
-  ChildLaunch no_folder = Spec();
+  ChildLaunch no_folder = LaunchOf();
   no_folder.folder = tree_.root() + "/no such folder";
   EXPECT_EQ(ChildProcess::Start(no_folder), nullptr);
 }
 
 TEST_F(ChildProcessTest, WritingToAProgramThatHasGoneFails) {
-  const auto child = ChildProcess::Start(Spec());
+  const auto child = ChildProcess::Start(LaunchOf());
   ASSERT_TRUE(child);
   child->CloseInput();
   ReadAll(*child);
