@@ -44,7 +44,7 @@ zq_layer(zq_platform PUBLIC zq_base zq_thread_guard Threads::Threads SOURCES
 # system the build targets.
 if(WIN32)
   zq_layer(zq_platform_win PUBLIC zq_platform
-    PRIVATE ole32 oleaut32 uuid shell32 user32 wininet version iphlpapi SOURCES
+    PRIVATE ole32 oleaut32 uuid shell32 user32 comctl32 wininet version iphlpapi SOURCES
     platform/win/automation_win.cc
     platform/win/browser_channel_win.cc
     platform/win/crash_reporter_win.cc

@@ -1,5 +1,6 @@
 #include "platform/win/main_window_win.h"
 
+#include <commctrl.h>
 #include <objbase.h>
 
 #include <utility>
@@ -116,7 +117,12 @@ LRESULT CALLBACK WinMainWindow::ViewProc(HWND window, UINT message, WPARAM wpara
 // A failure goes on without COM: nothing on the main thread needs it, and
 // the agent's users set it up on their own thread. Only a successful call
 // is undone, so that a thread set up by someone else stays so.
-ComApartmentScope::ComApartmentScope() : initialized_(SUCCEEDED(CoInitialize(nullptr))) {}
+ComApartmentScope::ComApartmentScope() : initialized_(SUCCEEDED(CoInitialize(nullptr))) {
+  // The frame's classes, as a frame window with bars expects them; the
+  // result does not matter to a window that is never shown.
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_BAR_CLASSES | ICC_COOL_CLASSES};
+  InitCommonControlsEx(&classes);
+}
 
 ComApartmentScope::~ComApartmentScope() {
   if (initialized_) CoUninitialize();

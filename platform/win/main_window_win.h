@@ -47,8 +47,8 @@ class WinMainWindow : public MainWindow {
   bool frame_created_ = false;
 };
 
-// CoInitialize for the calling thread, CoUninitialize when it goes if the
-// initialisation succeeded.
+// CoInitialize for the calling thread and the common controls, then
+// CoUninitialize when it goes if the initialisation succeeded.
 class ComApartmentScope : public MainThreadScope {
  public:
   ComApartmentScope();
