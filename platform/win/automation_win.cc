@@ -65,7 +65,7 @@ class ComObject : public AutomationObject {
     std::wstring wide = WinWide(name);
     LPOLESTR names[] = {wide.data()};
     DISPID id = 0;
-    if (FAILED(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id))) return std::nullopt;
+    if (FAILED(dispatch_->GetIDsOfNames(IID_NULL, names, 1, LOCALE_SYSTEM_DEFAULT, &id))) return std::nullopt;
     return static_cast<int32_t>(id);
   }
 
@@ -77,7 +77,7 @@ class ComObject : public AutomationObject {
     EXCEPINFO exception{};
     UINT bad_argument = 0;
     const HRESULT hr =
-        dispatch_->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &out, &exception, &bad_argument);
+        dispatch_->Invoke(id, IID_NULL, LOCALE_SYSTEM_DEFAULT, DISPATCH_METHOD, &params, &out, &exception, &bad_argument);
     SysFreeString(exception.bstrSource);
     SysFreeString(exception.bstrDescription);
     SysFreeString(exception.bstrHelpFile);

@@ -30,6 +30,8 @@ class TestManager {
   std::vector<std::string> RegisterAgent(std::vector<std::string> settings = {});
   // The calls the agent logged, in order (ParseAgentCalls).
   Calls AgentCalls() const;
+  // The agent's log itself, one JSON object per line.
+  std::string AgentLog() const { return ReadFile(LogPath()).value_or(""); }
 
  private:
   std::string LogPath() const { return tree_.root() + "/agent-calls.jsonl"; }

@@ -1,8 +1,9 @@
 // A download manager agent for the Windows tests: an in-process COM server
 // whose one class is an IDispatch object with the agent's methods. The
 // tests register it under the agent's ProgID. It appends every call it gets,
-// as one JSON line, to the file named by %QA_TEST_LOG%, and answers as the
-// tests tell it through the environment, which the host inherits:
+// as one JSON line with the locale it was given, to the file named by
+// %QA_TEST_LOG%, and answers as the tests tell it through the environment,
+// which the host inherits:
 //   QA_TEST_PEER_ID      the text GetInfo answers; "int:N" answers the number N
 //   QA_TEST_COMMIT       what CommitTasks4 answers (default 1)
 //   QA_TEST_FAIL_INVOKE  a method whose calls fail
@@ -113,11 +114,12 @@ class Agent : public IDispatch {
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
 
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override {
     if (names == nullptr || ids == nullptr || count != 1) return E_INVALIDARG;
     Json::Value entry;
     entry["call"] = "lookup";
     entry["name"] = Utf8(names[0], wcslen(names[0]));
+    entry["locale"] = static_cast<Json::UInt>(locale);
     Log(entry);
     ids[0] = DISPID_UNKNOWN;
     if (Setting(L"QA_TEST_MISSING_NAME") == names[0]) return DISP_E_UNKNOWNNAME;
@@ -130,7 +132,7 @@ class Agent : public IDispatch {
     return DISP_E_UNKNOWNNAME;
   }
 
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
+  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT*) override {
     if (id < 0 || id > 3) return DISP_E_MEMBERNOTFOUND;
     if ((flags & DISPATCH_METHOD) == 0 || params == nullptr) return DISP_E_MEMBERNOTFOUND;
@@ -138,6 +140,7 @@ class Agent : public IDispatch {
     Json::Value entry;
     entry["call"] = "invoke";
     entry["method"] = Utf8(method.data(), method.size());
+    entry["locale"] = static_cast<Json::UInt>(locale);
     entry["received"] = Json::Value(Json::arrayValue);  // as passed: last argument first
     for (UINT i = 0; i < params->cArgs; ++i) entry["received"].append(Describe(params->rgvarg[i]));
     Log(entry);
