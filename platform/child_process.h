@@ -24,6 +24,7 @@ struct ChildLaunch {
   std::string folder;             // the working folder; this process's when empty
   std::string stderr_path;        // created or emptied for the errors; inherited when empty
   bool errors_to_output = false;  // the errors go into the output pipe instead
+  bool without_errors = false;    // no standard error at all: closed, or a null handle
 };
 
 // How a program ended: by its exit code, or (POSIX systems) by a signal.

@@ -127,7 +127,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildLaunch& launch) {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, to_child[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, from_child[1], STDOUT_FILENO);
-  if (launch.errors_to_output) {
+  if (launch.without_errors) {
+    posix_spawn_file_actions_addclose(&actions, STDERR_FILENO);
+  } else if (launch.errors_to_output) {
     posix_spawn_file_actions_adddup2(&actions, from_child[1], STDERR_FILENO);
   } else if (!launch.stderr_path.empty()) {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, launch.stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -66,6 +66,20 @@ UniqueHandle TakeStandardHandle(DWORD which) {
   return UniqueHandle(copy);
 }
 
+// Descriptor `fd` of the C runtime opened on NUL, or closed when NUL cannot
+// be opened: either way it no longer leads where it did.
+void PointAtNul(int fd, int mode) {
+  const int nul = _open("NUL", mode);
+  if (nul < 0) {
+    _close(fd);
+    return;
+  }
+  if (nul != fd) {
+    _dup2(nul, fd);
+    _close(nul);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<BrowserPipes> TakeBrowserChannel() {
@@ -73,17 +87,16 @@ std::unique_ptr<BrowserPipes> TakeBrowserChannel() {
   UniqueHandle out = TakeStandardHandle(STD_OUTPUT_HANDLE);
   // From here on the standard handles, and the C runtime's descriptors 0
   // and 1, lead to NUL and to stderr: nothing a library or a child prints
-  // can reach the browser's pipe.
+  // can reach the browser's pipe. Without a valid stderr, output goes to
+  // NUL too.
+  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  SetStdHandle(STD_OUTPUT_HANDLE, error);
-  HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (nul != INVALID_HANDLE_VALUE) SetStdHandle(STD_INPUT_HANDLE, nul);
-  _dup2(2, 1);
-  const int nul_fd = _open("NUL", _O_RDONLY);
-  if (nul_fd >= 0) {
-    _dup2(nul_fd, 0);
-    _close(nul_fd);
-  }
+  const bool has_errors = error != nullptr && error != INVALID_HANDLE_VALUE;
+  SetStdHandle(STD_OUTPUT_HANDLE, has_errors ? error : nul);
+  SetStdHandle(STD_INPUT_HANDLE, nul);
+  if (!has_errors || _dup2(2, 1) != 0) PointAtNul(1, _O_WRONLY);
+  PointAtNul(0, _O_RDONLY);
   return std::make_unique<WinBrowserPipes>(std::move(in), std::move(out));
 }
 

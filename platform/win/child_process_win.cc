@@ -122,7 +122,9 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildLaunch& launch) {
 
   UniqueHandle errors;
   HANDLE child_errors = GetStdHandle(STD_ERROR_HANDLE);
-  if (launch.errors_to_output) {
+  if (launch.without_errors) {
+    child_errors = nullptr;
+  } else if (launch.errors_to_output) {
     child_errors = child_out;
   } else if (!launch.stderr_path.empty()) {
     errors.reset(CreateFileW(WinWide(Utf8ToWide(launch.stderr_path)).c_str(), GENERIC_WRITE,

@@ -60,8 +60,11 @@ std::vector<std::string> MergeEnvironment(std::vector<std::string> base, const s
 Host::Host(const HostTree& tree, const std::vector<std::string>& extra_environment)
     : Host(tree, SystemPath(ZQ_HOST_PATH), {}, extra_environment) {}
 
+Host::Host(const HostTree& tree, Errors errors, const std::vector<std::string>& extra_environment)
+    : Host(tree, SystemPath(ZQ_HOST_PATH), {}, extra_environment, errors) {}
+
 Host::Host(const HostTree& tree, const std::string& program, const std::vector<std::string>& arguments,
-           const std::vector<std::string>& extra_environment) {
+           const std::vector<std::string>& extra_environment, Errors errors) {
   static std::atomic<int> count{0};
   stderr_path_ = tree.root() + "/host-stderr-" + std::to_string(count++) + ".txt";
   ChildLaunch launch;
@@ -69,6 +72,7 @@ Host::Host(const HostTree& tree, const std::string& program, const std::vector<s
   launch.arguments = arguments;
   launch.environment = tree.Environment(extra_environment);
   launch.stderr_path = stderr_path_;
+  launch.without_errors = errors == Errors::kNone;
   process_ = ChildProcess::Start(launch);
   if (!process_) ADD_FAILURE() << "cannot start " << program;
 }

@@ -71,10 +71,14 @@ class Host {
   static constexpr int kReplyTimeoutMs = 60000;
 
   explicit Host(const HostTree& tree, const std::vector<std::string>& extra_environment = {});
+  // Where the host's standard error goes: to the file stderr_path(), or
+  // nowhere, the host starting without one.
+  enum class Errors { kToFile, kNone };
+  Host(const HostTree& tree, Errors errors, const std::vector<std::string>& extra_environment = {});
   // Runs `program` with `arguments` in the host's place: a process that
   // starts the host itself, such as a shell.
   Host(const HostTree& tree, const std::string& program, const std::vector<std::string>& arguments,
-       const std::vector<std::string>& extra_environment = {});
+       const std::vector<std::string>& extra_environment = {}, Errors errors = Errors::kToFile);
   ~Host();
 
   void Send(const std::string& payload);

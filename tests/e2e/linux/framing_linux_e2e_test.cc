@@ -25,19 +25,27 @@ TEST_F(FramingTest, HugeFrameIsDiscardedInBoundedMemory) {
   EXPECT_EQ(host.Finish(), 1);
 }
 
+// Also when the host starts without a standard error to send it to.
 TEST_F(FramingTest, OutputOfLibrariesNeverReachesTheBrowser) {
   // A sanitized host would refuse a library loaded ahead of its runtime.
   const char* asan_options = getenv("ASAN_OPTIONS");
-  Host host(tree_, {std::string("LD_PRELOAD=") + ZQ_STDOUT_NOISE_PATH,
-                    std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") +
-                        ":verify_asan_link_order=0"});
-  EXPECT_EQ(host.Ask(kProbe), kProbeReply);
-  WriteFile(tree_.temp() + "/noise-now", "");
-  for (int i = 0; i < 5000 && !FileExists(tree_.temp() + "/noise-done"); ++i) usleep(2000);
-  ASSERT_TRUE(FileExists(tree_.temp() + "/noise-done"));
-  EXPECT_EQ(host.Ask(kProbe), kProbeReply);
-  EXPECT_EQ(host.Finish(), 1);
-  EXPECT_NE(ReadFile(host.stderr_path()).value_or("").find("noise from a library"), std::string::npos);
+  for (const Host::Errors errors : {Host::Errors::kToFile, Host::Errors::kNone}) {
+    SCOPED_TRACE(errors == Host::Errors::kNone ? "no stderr" : "stderr to a file");
+    RemoveTree(tree_.temp() + "/noise-now");
+    RemoveTree(tree_.temp() + "/noise-done");
+    Host host(tree_, errors,
+              {std::string("LD_PRELOAD=") + ZQ_STDOUT_NOISE_PATH,
+               std::string("ASAN_OPTIONS=") + (asan_options ? asan_options : "") + ":verify_asan_link_order=0"});
+    EXPECT_EQ(host.Ask(kProbe), kProbeReply);
+    WriteFile(tree_.temp() + "/noise-now", "");
+    for (int i = 0; i < 5000 && !FileExists(tree_.temp() + "/noise-done"); ++i) usleep(2000);
+    ASSERT_TRUE(FileExists(tree_.temp() + "/noise-done"));
+    EXPECT_EQ(host.Ask(kProbe), kProbeReply);
+    EXPECT_EQ(host.Finish(), 1);
+    if (errors == Host::Errors::kToFile) {
+      EXPECT_NE(ReadFile(host.stderr_path()).value_or("").find("noise from a library"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,15 +16,41 @@ namespace zq {
 namespace {
 
 // Only replies reach the browser's pipe: what a library loaded into the
-// host prints goes elsewhere, and the conversation goes on.
+// host prints goes elsewhere, and the conversation goes on. Also when the
+// host starts without a standard error, as a GUI program often does.
 TEST_F(QuorrelInfoTest, WhatTheAgentPrintsNeverReachesTheBrowser) {
   TestManager manager(tree_);
-  Host host(tree_, manager.RegisterAgent({"QA_TEST_PEER_ID=0123456789ABCDEF", "QA_TEST_NOISE=1"}));
+  for (const Host::Errors errors : {Host::Errors::kToFile, Host::Errors::kNone}) {
+    SCOPED_TRACE(errors == Host::Errors::kNone ? "no stderr" : "stderr to a file");
+    Host host(tree_, errors, manager.RegisterAgent({"QA_TEST_PEER_ID=0123456789ABCDEF", "QA_TEST_NOISE=1"}));
+    EXPECT_EQ(Info(host)["peerId"].asString(), "0123456789ABCDEF");
+    EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"),
+              R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");
+    EXPECT_EQ(host.Finish(), 1);
+    EXPECT_EQ(host.NextReply(), "(end)");
+  }
+}
+
+// Names are looked up and methods invoked in the system's default locale,
+// 0x0800, whoever the user is.
+TEST_F(QuorrelInfoTest, TheAgentIsCalledInTheSystemDefaultLocale) {
+  TestManager manager(tree_);
+  Host host(tree_, manager.RegisterAgent({"QA_TEST_PEER_ID=0123456789ABCDEF"}));
   EXPECT_EQ(Info(host)["peerId"].asString(), "0123456789ABCDEF");
-  EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"),
-            R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");
+  host.ExpectNoReply(DownloadRequest("http://x/a.zip"));
   EXPECT_EQ(host.Finish(), 1);
-  EXPECT_EQ(host.NextReply(), "(end)");
+  int lookups = 0, invokes = 0;
+  std::istringstream log(manager.AgentLog());
+  for (std::string line; std::getline(log, line);) {
+    Json::Value entry;
+    ASSERT_TRUE(Json::Reader().parse(line, entry)) << line;
+    const std::string call = entry["call"].asString();
+    if (call != "lookup" && call != "invoke") continue;
+    (call == "lookup" ? lookups : invokes) += 1;
+    EXPECT_EQ(entry["locale"].asUInt(), 0x0800u) << line;
+  }
+  EXPECT_EQ(lookups, 4) << "GetInfo, then AddTask4, CommitTasks4 and CancelTasks";
+  EXPECT_EQ(invokes, 3) << "GetInfo, AddTask4 and CommitTasks4";
 }
 
 // major.minor.build of the running system, read independently of the host.
@@ -45,8 +72,9 @@ TEST_F(QuorrelInfoTest, WithoutAnAgentTheManagerVersionComesFromTheRegistry) {
   Host host(tree_);
   host.Send(DownloadRequest("http://x/a.zip"));
   const Json::Value bare = Info(host);
-  EXPECT_EQ(CompactJson(bare), R"({"nativeVersion":"1.0.0.7","osVersion":")" + OsVersion() +
-                                   R"(","parentProcess":"zq_e2e_tests.exe","peerId":"","quorrelVersion":"","retVal":true})")
+  EXPECT_EQ(CompactJson(bare),
+            R"({"nativeVersion":"1.0.0.7","osVersion":")" + OsVersion() +
+                R"(","parentProcess":"zq_e2e_tests.exe","peerId":"","quorrelVersion":"","retVal":true})")
       << "no key, no agent";
   struct {
     const char* name;
