@@ -1,5 +1,6 @@
 #include "platform/win/files_win.h"
 
+#include <sddl.h>
 #include <windows.h>
 
 #include <atomic>
@@ -22,35 +23,31 @@ std::wstring FolderOf(const std::wstring& path) {
   return path.substr(0, slash + 1);
 }
 
-// The folder's lock: a named mutex of the session whose name is a hash of
-// the folder's full path, folded to lower case as the file system folds
-// names. A holder that died leaves it abandoned, which the next writer
-// takes over.
+// Every user may wait on a folder lock and release it, and nothing more.
+constexpr wchar_t kLockAccessRule[] = L"D:(A;;0x00100001;;;WD)";  // SYNCHRONIZE | MUTEX_MODIFY_STATE
+constexpr DWORD kLockAccess = SYNCHRONIZE | MUTEX_MODIFY_STATE;
+
+// The folder's lock. A holder that died leaves it abandoned, which the next
+// writer takes over.
 class FolderLock {
  public:
   FolderLock(const std::wstring& path, std::chrono::milliseconds wait) {
-    std::wstring folder = FolderOf(path);
-    wchar_t full[MAX_PATH * 4];
-    const DWORD length = GetFullPathNameW(folder.c_str(), MAX_PATH * 4, full, nullptr);
-    if (length > 0 && length < MAX_PATH * 4) folder.assign(full, length);
-    while (folder.size() > 1 && (folder.back() == L'/' || folder.back() == L'\\')) folder.pop_back();
-    uint64_t hash = 1469598103934665603ull;
-    for (wchar_t unit : folder) {
-      if (unit == L'/') unit = L'\\';
-      hash = (hash ^ static_cast<uint64_t>(std::towlower(unit))) * 1099511628211ull;
-    }
-    wchar_t name[64];
-    swprintf(name, 64, L"Local\\zq_ext_chrome.folder.%016llx", static_cast<unsigned long long>(hash));
-    mutex_.reset(CreateMutexW(nullptr, FALSE, name));
+    const std::wstring name = FolderLockName(path);
+    PSECURITY_DESCRIPTOR rule = nullptr;
+    ConvertStringSecurityDescriptorToSecurityDescriptorW(kLockAccessRule, SDDL_REVISION_1, &rule, nullptr);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, rule, FALSE};
+    mutex_.reset(CreateMutexExW(rule != nullptr ? &attributes : nullptr, name.c_str(), 0, kLockAccess));
+    const DWORD error = GetLastError();
+    LocalFree(rule);
     if (!mutex_.valid()) {
-      status_ = Win32Status(GetLastError(), "lock", WideToUtf8(folder));
+      status_ = Win32Status(error, "lock", WideToUtf8(FolderOf(path)));
       return;
     }
     const DWORD waited = WaitForSingleObject(mutex_.get(), static_cast<DWORD>(wait.count()));
     if (waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED) {
       held_ = true;
     } else {
-      status_ = Status::Failed("lock " + WideToUtf8(folder) + ": still held by another after " +
+      status_ = Status::Failed("lock " + WideToUtf8(FolderOf(path)) + ": still held by another after " +
                                std::to_string(wait.count()) + " ms");
     }
   }
@@ -153,6 +150,22 @@ Status ReplaceAtomically(const std::wstring& path, const std::string& content) {
 
 }  // namespace
 
+std::wstring FolderLockName(const std::wstring& path) {
+  std::wstring folder = FolderOf(path);
+  wchar_t full[MAX_PATH * 4];
+  const DWORD length = GetFullPathNameW(folder.c_str(), MAX_PATH * 4, full, nullptr);
+  if (length > 0 && length < MAX_PATH * 4) folder.assign(full, length);
+  while (folder.size() > 1 && (folder.back() == L'/' || folder.back() == L'\\')) folder.pop_back();
+  uint64_t hash = 1469598103934665603ull;
+  for (wchar_t unit : folder) {
+    if (unit == L'/') unit = L'\\';
+    hash = (hash ^ static_cast<uint64_t>(std::towlower(unit))) * 1099511628211ull;
+  }
+  wchar_t name[64];
+  swprintf(name, 64, L"Global\\zq_ext_chrome.folder.%016llx", static_cast<unsigned long long>(hash));
+  return name;
+}
+
 std::optional<std::string> WinFiles::ReadFile(const std::string& path) {
   std::optional<std::string> content;
   if (!ReadWhole(WinWide(Utf8ToWide(path)), content).ok()) return std::nullopt;
@@ -208,9 +221,9 @@ Status WinFiles::ListFolder(const std::string& path, std::vector<FolderEntry>& e
     const std::wstring_view name = found.cFileName;
     if (name == L"." || name == L"..") continue;
     const DWORD kept = found.dwFileAttributes;
-    const EntryKind kind = (kept & FILE_ATTRIBUTE_REPARSE_POINT)  ? EntryKind::kLink
-                           : (kept & FILE_ATTRIBUTE_DIRECTORY) ? EntryKind::kFolder
-                                                               : EntryKind::kFile;
+    const EntryKind kind = (kept & FILE_ATTRIBUTE_REPARSE_POINT) ? EntryKind::kLink
+                           : (kept & FILE_ATTRIBUTE_DIRECTORY)   ? EntryKind::kFolder
+                                                                 : EntryKind::kFile;
     const uint64_t size = kind == EntryKind::kFile ? (uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow : 0;
     entries.push_back({WideToUtf8(name), kind, size});
   } while (FindNextFileW(search, &found));

@@ -2,13 +2,21 @@
 #define ZQ_PLATFORM_WIN_FILES_WIN_H_
 
 #include <chrono>
+#include <string>
 
 #include "platform/files.h"
 
 namespace zq {
 
-// Locks with a named mutex per folder, which every host process of the
-// session opens by the same name; replaces through a temporary file in the
+// The name of the lock of the folder `path` is in: a mutex named by a hash
+// of the folder's full path, folded to lower case as the file system folds
+// names. It is in the Global namespace, so that the writers of every logon
+// session exclude each other (two users' hosts writing the machine-wide
+// peer store).
+std::wstring FolderLockName(const std::wstring& path);
+
+// Locks with a named mutex per folder (FolderLockName), which every host
+// process opens by the same name; replaces through a temporary file in the
 // same folder and MoveFileExW. Thread-safe.
 class WinFiles : public Files {
  public:

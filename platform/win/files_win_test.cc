@@ -1,5 +1,6 @@
 #include "platform/win/files_win.h"
 
+#include <aclapi.h>
 #include <windows.h>
 // It would rename the profile function of the same name.
 #undef WriteProfileString
@@ -22,8 +23,8 @@ class TempFolder {
   TempFolder() {
     wchar_t base[MAX_PATH];
     GetTempPathW(MAX_PATH, base);
-    path_ = WideToUtf8(base) + "zq_files_test_" + std::to_string(GetCurrentProcessId()) + "_" +
-            std::to_string(counter_++);
+    path_ =
+        WideToUtf8(base) + "zq_files_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(counter_++);
     CreateDirectoryW(WinWide(Utf8ToWide(path_)).c_str(), nullptr);
   }
   ~TempFolder() {
@@ -105,6 +106,81 @@ TEST(WinFilesTest, AWriteFailsWhenAnotherHoldsTheFolderLock) {
   release = true;
   holder.join();
   EXPECT_EQ(patient.ReadFile(path), "first");
+}
+
+// A named mutex held by another thread, as a writer of another process
+// would hold it, until the object goes.
+class HeldElsewhere {
+ public:
+  explicit HeldElsewhere(const std::wstring& name)
+      : thread_([this, name] {
+          const HANDLE held = CreateMutexW(nullptr, TRUE, name.c_str());
+          holding_ = true;
+          while (!release_) Sleep(1);
+          ReleaseMutex(held);
+          CloseHandle(held);
+        }) {
+    while (!holding_) Sleep(1);
+  }
+  ~HeldElsewhere() {
+    release_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> holding_{false};
+  std::atomic<bool> release_{false};
+  std::thread thread_;
+};
+
+// The lock is in the Global namespace, so a writer of another logon
+// session (another user's host) holding it is waited for; one of the same
+// name in this session's Local namespace is another object. Every user may
+// wait on it and release it.
+TEST(WinFilesTest, TheFolderLockIsSharedByEveryLogonSession) {
+  TempFolder folder;
+  WinFiles hasty(std::chrono::milliseconds(50));
+  const std::string path = folder.File("pub_store.dat");
+  const std::wstring name = FolderLockName(WinWide(Utf8ToWide(path)));
+  ASSERT_EQ(name.rfind(L"Global\\zq_ext_chrome.folder.", 0), 0u) << WideToUtf8(name);
+  EXPECT_EQ(FolderLockName(WinWide(Utf8ToWide(folder.File("other.ini")))), name) << "one lock per folder";
+  {
+    const HeldElsewhere session_only(L"Local\\" + name.substr(name.find(L'\\') + 1));
+    EXPECT_TRUE(hasty.UpdateFile(path, [](const auto&) { return std::string("written"); }).ok());
+  }
+  {
+    const HeldElsewhere other_session(name);
+    EXPECT_FALSE(hasty.UpdateFile(path, [](const auto&) { return std::string("lost"); }).ok());
+  }
+  EXPECT_EQ(hasty.ReadFile(path), "written");
+
+  // Made by a write, the lock lets everyone wait on it and release it.
+  PACL rules = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(hasty
+                  .UpdateFile(path,
+                              [&](const auto&) {
+                                const HANDLE lock = OpenMutexW(READ_CONTROL, FALSE, name.c_str());
+                                if (lock != nullptr) {
+                                  GetSecurityInfo(lock, SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                                  &rules, nullptr, &descriptor);
+                                  CloseHandle(lock);
+                                }
+                                return std::string("again");
+                              })
+                  .ok());
+  ASSERT_NE(rules, nullptr);
+  ASSERT_EQ(rules->AceCount, 1u);
+  ACCESS_ALLOWED_ACE* rule = nullptr;
+  ASSERT_TRUE(GetAce(rules, 0, reinterpret_cast<void**>(&rule)));
+  EXPECT_EQ(rule->Header.AceType, ACCESS_ALLOWED_ACE_TYPE);
+  EXPECT_EQ(rule->Mask, static_cast<DWORD>(SYNCHRONIZE | MUTEX_MODIFY_STATE));
+  SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+  PSID everyone = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone));
+  EXPECT_TRUE(EqualSid(reinterpret_cast<PSID>(&rule->SidStart), everyone));
+  FreeSid(everyone);
+  LocalFree(descriptor);
 }
 
 TEST(WinFilesTest, ConcurrentProfileWritersLoseNoKey) {
