@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "platform/win/win_text.h"
 #include "setup/setup_main.h"
+#include "setup/win/console_output.h"
 #include "setup/win/win_host_registrations.h"
 
 namespace zq {
@@ -26,6 +27,7 @@ int WinSetupMain() {
   const std::unique_ptr<SystemPlatform> system_platform = MakeSystemPlatform();
   WinHostRegistrations registrations(system_platform->platform());
   PipeHostProbe probe;
+  const ConsoleOutput console;
   SetupSystem system{system_platform->platform(), registrations, probe, /*colour=*/false, {}};
   return SetupMain(system, arguments);
 }
