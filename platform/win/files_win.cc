@@ -1,7 +1,8 @@
 #include "platform/win/files_win.h"
 
-#include <sddl.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #include "platform/win/files_win.h"
 
-#include <aclapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 // It would rename the profile function of the same name.
 #undef WriteProfileString
 #include <gtest/gtest.h>
