@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win/win_text.h"
 #include "tests/e2e/host_process.h"
 
 namespace zq {
@@ -82,6 +83,24 @@ TEST(LifecycleTest, AHiddenMainWindowWithItsViewHoldsTheConversation) {
     }
     EXPECT_EQ(host.Finish(), 1) << c.name;
   }
+}
+
+// Chrome starts a host through the command interpreter, with the
+// extension's origin and its window as arguments; the host, a GUI program,
+// still gets the pipes and holds the conversation to its end.
+TEST(LifecycleTest, StartedThroughTheCommandInterpreterAsChromeDoes) {
+  wchar_t system[MAX_PATH];
+  ASSERT_GT(GetSystemDirectoryW(system, MAX_PATH), 0u);
+  HostTree tree;
+  tree.CreateBho();
+  Host host(tree, WideToUtf8(system) + "\\cmd.exe",
+            {"/d", "/c", SystemPath(ZQ_HOST_PATH), "chrome-extension://kdfmnmcnfhcfkmgkhmhgekbdbejnbmap/",
+             "--parent-window=0"});
+  EXPECT_EQ(host.Ask(R"({"funcName":"GetPluginEnabled"})"),
+            R"({"funcName":"GetPluginEnabled","result":[{"retVal":true}]})");
+  EXPECT_EQ(host.Ask(R"({"funcName":"AddBlackListPage","paramters":["https://example.org/"]})"),
+            R"({"funcName":"AddBlackListPage","paramters":["https://example.org/"],"result":[{"retVal":true}]})");
+  EXPECT_EQ(host.Finish(), 1) << "the interpreter waits for the host and passes on its exit status";
 }
 
 }  // namespace
