@@ -205,6 +205,7 @@ if(WIN32)
     platform/win/main_window_win_test.cc
     platform/win/hardware_queries_win_test.cc
     platform/win/profile_encoding_test.cc
+    platform/win/thread_guard_win_test.cc
   )
 else()
   list(APPEND ZQ_UNIT_TESTS

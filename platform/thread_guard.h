@@ -19,7 +19,7 @@ class ThreadGuard {
 
   // Sets aside kHandlerStackSize for signal handlers or, on Windows, for
   // the handling of a stack overflow, and names the calling thread `name`
-  // (up to 15 characters; Linux only), which crash reports show. What
+  // (up to 15 characters), which crash reports and debuggers show. What
   // fails is done without: the thread runs as it would have.
   explicit ThreadGuard(const char* name);
   // Puts back the handler stack the thread had before and frees this one.
