@@ -1,8 +1,8 @@
 // A program started by this one with its standard input and output as pipes
 // (a browser starting a host, a test, the setup program's probe). Used from
 // one thread at a time, except that Write and Read may run on two threads.
-// On Windows a program inherits the pipe ends of any other started at the
-// same moment, so programs are started from one thread at a time there.
+// A program inherits its own pipe ends and standard error, never the pipes
+// of another program started at the same moment from another thread.
 #ifndef ZQ_PLATFORM_CHILD_PROCESS_H_
 #define ZQ_PLATFORM_CHILD_PROCESS_H_
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "platform/child_process.h"
 #include "platform/win/unique_handle.h"
@@ -134,12 +135,35 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildLaunch& launch) {
     child_errors = errors.get();
   }
 
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = child_in;
-  startup.hStdOutput = child_out;
-  startup.hStdError = child_errors;
+  // The child inherits these three handles and no other, even when another
+  // thread starts a program at the same moment with pipes of its own.
+  UniqueHandle inherited_errors;
+  if (child_errors != nullptr && child_errors != INVALID_HANDLE_VALUE && child_errors != child_out) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), child_errors, GetCurrentProcess(), &copy, 0, TRUE,
+                         DUPLICATE_SAME_ACCESS)) {
+      return nullptr;
+    }
+    inherited_errors.reset(copy);
+    child_errors = copy;
+  }
+  HANDLE inherited[3] = {child_in, child_out, inherited_errors.get()};
+  const DWORD inherited_count = inherited_errors.valid() ? 3 : 2;
+  SIZE_T list_size = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &list_size);
+  std::vector<char> list_memory(list_size);
+  auto* const list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(list_memory.data());
+  if (!InitializeProcThreadAttributeList(list, 1, 0, &list_size)) return nullptr;
+  const bool listed = UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                inherited_count * sizeof(HANDLE), nullptr, nullptr);
+
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = child_in;
+  startup.StartupInfo.hStdOutput = child_out;
+  startup.StartupInfo.hStdError = child_errors;
+  startup.lpAttributeList = list;
   const std::wstring program = WinWide(Utf8ToWide(launch.program));
   std::wstring command = Quoted(program);
   for (const std::string& argument : launch.arguments) command += L" " + Quoted(WinWide(Utf8ToWide(argument)));
@@ -147,11 +171,13 @@ std::unique_ptr<ChildProcess> ChildProcess::Start(const ChildLaunch& launch) {
   if (launch.environment) environment = EnvironmentBlock(*launch.environment);
   const std::wstring folder = WinWide(Utf8ToWide(launch.folder));
   PROCESS_INFORMATION process{};
-  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-                      launch.environment ? environment.data() : nullptr, folder.empty() ? nullptr : folder.c_str(),
-                      &startup, &process)) {
-    return nullptr;
-  }
+  const BOOL started =
+      listed && CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                               CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                               launch.environment ? environment.data() : nullptr,
+                               folder.empty() ? nullptr : folder.c_str(), &startup.StartupInfo, &process);
+  DeleteProcThreadAttributeList(list);
+  if (!started) return nullptr;
   return std::make_unique<WinChildProcess>(process, to_child_owner.release(), from_child_owner.release());
 }
 
