@@ -1,14 +1,16 @@
 // ZQBugHandler.dll: the crash reporter of the Windows host, with the four
 // entries of bug_handler/bug_handler_abi.h. On an unhandled exception it writes
-// a minidump and a short text report into the report folder, both named
-// <application>-YYYYMMDD-HHMMSS-<pid> (UTC), then removes the oldest
+// a short text report and then a minidump into the report folder, both
+// named <application>-YYYYMMDD-HHMMSS-<pid> (UTC), then removes the oldest
 // reports beyond ZQ_MAX_REPORTS, and lets the process end. Everything the
-// handler needs to write the report is prepared at set-up: it allocates
-// nothing before the report is on disk.
+// handler needs to write the text report is prepared at set-up: it
+// allocates nothing and takes no loader lock before that report is on disk.
 #include <windows.h>
 #include <dbghelp.h>
+#include <psapi.h>
 
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <cwchar>
 
 #include "bug_handler/bug_handler_abi.h"
@@ -61,39 +63,91 @@ void MakePrefix(const wchar_t* name, char* prefix) {
   prefix[length] = '\0';
 }
 
-void WriteText(HANDLE file, const char* text) {
+void WriteText(HANDLE file, const FixedText& text) {
   DWORD written = 0;
-  WriteFile(file, text, static_cast<DWORD>(strlen(text)), &written, nullptr);
+  WriteFile(file, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
+// `value` as eight upper-case hexadecimal digits.
+FixedText& AddHex8(FixedText& out, uint32_t value) {
+  char digits[8];
+  for (int i = 7; i >= 0; --i, value >>= 4) digits[i] = "0123456789ABCDEF"[value & 0xF];
+  return out.Add(digits, sizeof digits);
+}
+
+// UTF-16 `text` in UTF-8; a lone surrogate becomes U+FFFD.
+FixedText& AddWide(FixedText& out, const wchar_t* text) {
+  for (size_t i = 0; text[i] != L'\0'; ++i) {
+    uint32_t c = static_cast<uint16_t>(text[i]);
+    if (c >= 0xD800 && c <= 0xDBFF && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<uint16_t>(text[++i]) - 0xDC00);
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    char bytes[4];
+    size_t length = 0;
+    if (c < 0x80) {
+      bytes[length++] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes[length++] = static_cast<char>(0xC0 | (c >> 6));
+      bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      bytes[length++] = static_cast<char>(0xE0 | (c >> 12));
+      bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      bytes[length++] = static_cast<char>(0xF0 | (c >> 18));
+      bytes[length++] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      bytes[length++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      bytes[length++] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    out.Add(bytes, length);
+  }
+  return out;
+}
+
+// The module of the faulting address and the offset into it. Found from
+// the memory map, not the loader's module list: the loader lock may be
+// held by the thread that crashed, or by another that waits on it.
+void AddModule(FixedText& out, const void* address) {
+  MEMORY_BASIC_INFORMATION region;
+  if (VirtualQuery(address, &region, sizeof region) == 0 || region.Type != MEM_IMAGE) return;
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetMappedFileNameW(GetCurrentProcess(), region.AllocationBase, path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  path[length] = L'\0';
+  // An NT path; "\??\" before a drive path says no more than the drive.
+  const bool dos_device = wcsncmp(path, L"\\??\\", 4) == 0 && path[4] != L'\0' && path[5] == L':';
+  out.Add("module: ");
+  AddWide(out, dos_device ? path + 4 : path).Add(" + 0x");
+  AddHex8(out, static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(address) -
+                                     reinterpret_cast<ULONG_PTR>(region.AllocationBase)))
+      .Add("\r\n");
+}
+
+// The text report: no heap, no locale, nothing that takes the loader lock,
+// so that it gets written whatever lock the crash left held.
 void WriteReport(HANDLE file, EXCEPTION_POINTERS* exception, const SYSTEMTIME& now) {
-  char line[512];
-  snprintf(line, sizeof line, "time: %04u-%02u-%02u %02u:%02u:%02u UTC\r\n", now.wYear, now.wMonth, now.wDay,
-           now.wHour, now.wMinute, now.wSecond);
-  WriteText(file, line);
-  snprintf(line, sizeof line, "application: %ls %ls (%ls)\r\npeer id: %s\r\nprocess: %lu\r\nthread: %lu\r\n", app_name,
-           app_version, description, peer_id, GetCurrentProcessId(), GetCurrentThreadId());
-  WriteText(file, line);
+  FixedTextBuffer<4096> text;
+  text.Add("time: ").Decimal(now.wYear, 4).Add('-').Decimal(now.wMonth, 2).Add('-').Decimal(now.wDay, 2);
+  text.Add(' ').Decimal(now.wHour, 2).Add(':').Decimal(now.wMinute, 2).Add(':').Decimal(now.wSecond, 2);
+  text.Add(" UTC\r\napplication: ");
+  AddWide(text, app_name).Add(' ');
+  AddWide(text, app_version).Add(" (");
+  AddWide(text, description).Add(")\r\npeer id: ").Add(peer_id);
+  text.Add("\r\nprocess: ").Decimal(GetCurrentProcessId());
+  text.Add("\r\nthread: ").Decimal(GetCurrentThreadId()).Add("\r\n");
   if (exception != nullptr && exception->ExceptionRecord != nullptr) {
     const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
-    snprintf(line, sizeof line, "exception: 0x%08lX at %p\r\n", record.ExceptionCode, record.ExceptionAddress);
-    WriteText(file, line);
+    AddHex8(text.Add("exception: 0x"), record.ExceptionCode).Add(" at ");
+    AddHex8(text, static_cast<uint32_t>(reinterpret_cast<ULONG_PTR>(record.ExceptionAddress))).Add("\r\n");
     if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
-      snprintf(line, sizeof line, "access: %s 0x%08lX\r\n", record.ExceptionInformation[0] ? "write" : "read",
-               static_cast<unsigned long>(record.ExceptionInformation[1]));
-      WriteText(file, line);
+      text.Add("access: ").Add(record.ExceptionInformation[0] ? "write" : "read").Add(" 0x");
+      AddHex8(text, static_cast<uint32_t>(record.ExceptionInformation[1])).Add("\r\n");
     }
-    HMODULE module = nullptr;
-    wchar_t module_path[MAX_PATH] = L"";
-    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                           static_cast<LPCWSTR>(record.ExceptionAddress), &module)) {
-      GetModuleFileNameW(module, module_path, MAX_PATH);
-      snprintf(line, sizeof line, "module: %ls + 0x%lX\r\n", module_path,
-               static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(record.ExceptionAddress) -
-                                          reinterpret_cast<ULONG_PTR>(module)));
-      WriteText(file, line);
-    }
+    AddModule(text, record.ExceptionAddress);
   }
+  WriteText(file, text);
 }
 
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
@@ -106,18 +160,21 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   if (CreateReportFiles(report_folder, report_prefix,
                         {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}, GetCurrentProcessId(),
                         path, sizeof path / sizeof path[0], files)) {
+    // The text report first and closed, and announced: the dump allocates
+    // and walks the modules under the loader lock, and may hang or fault
+    // when the crash left either held.
+    WriteReport(files.text, exception, now);
+    CloseHandle(files.text);
+    if (show_mode != 0) {
+      FixedTextBuffer<kMaxPath * 3 + 64> line;
+      AddWide(line.Add("crash report written to "), path).Add("\r\n");
+      WriteText(GetStdHandle(STD_ERROR_HANDLE), line);
+    }
     if (files.dump != INVALID_HANDLE_VALUE) {
       MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), exception, FALSE};
       MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), files.dump, MiniDumpNormal,
                         exception != nullptr ? &info : nullptr, nullptr, nullptr);
       CloseHandle(files.dump);
-    }
-    WriteReport(files.text, exception, now);
-    CloseHandle(files.text);
-    if (show_mode != 0) {
-      char line[kMaxPath * 3 + 64];
-      snprintf(line, sizeof line, "crash report written to %ls\r\n", path);
-      WriteText(GetStdHandle(STD_ERROR_HANDLE), line);
     }
   }
   PruneReports(report_folder, report_prefix, ZQ_MAX_REPORTS);

@@ -7,6 +7,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "platform/win/win_text.h"
 #include "tests/e2e/host_process.h"
@@ -62,14 +63,17 @@ class CrashTest : public testing::Test {
     RemoveDirectoryW(WinWide(Utf8ToWide(TempFolder() + "zq-crash-test")).c_str());
   }
 
-  // Runs the victim to its end with its output and errors in files.
-  VictimRun RunVictim() {
+  // Runs the victim, in `mode` (crash_victim_win.cc), to its end with its
+  // output and errors in files.
+  VictimRun RunVictim(const std::string& mode = "") {
     // Names of this run only: a debugger that a failed victim started may
     // still hold the files of an earlier one.
     const std::string stem = TempFolder() + "zq-victim-" + std::to_string(GetCurrentProcessId()) + "-" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string errors_path = stem + "-err.txt";
-    Program victim(SystemPath(ZQ_CRASH_VICTIM_PATH), {folder_}, std::nullopt, errors_path);
+    std::vector<std::string> arguments = {folder_};
+    if (!mode.empty()) arguments.push_back(mode);
+    Program victim(SystemPath(ZQ_CRASH_VICTIM_PATH), arguments, std::nullopt, errors_path);
     EXPECT_TRUE(victim.started());
     VictimRun run;
     // The exit first: a debugger that a failed victim started may hold the
@@ -104,6 +108,22 @@ TEST_F(CrashTest, AnAccessViolationLeavesADumpAndAReport) {
     EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
   }
   EXPECT_EQ(run.errors, "crash report written to " + folder_ + report_name + "\r\n");
+}
+
+// The dump walks the modules under the loader lock: with that lock held by
+// another thread, the text report must be on disk before the dump starts.
+TEST_F(CrashTest, TheTextReportIsCompleteBeforeTheDumpWhileTheLoaderLockIsHeld) {
+  const VictimRun run = RunVictim("loader-lock");
+  EXPECT_EQ(run.output, "set-up: 0 0 0 0\r\ntext report before the dump: yes\r\n");
+  EXPECT_EQ(run.exit_code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+  const std::map<std::string, std::string> files = Files(folder_);
+  ASSERT_EQ(files.size(), 2u) << run.errors;
+  EXPECT_EQ(files.begin()->second.substr(0, 4), "MDMP") << "the dump once the lock is free";
+  const std::string& report = std::next(files.begin())->second;
+  for (const char* line : {"exception: 0xC0000005 at ", "crash_victim_win.exe + 0x"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
+  }
+  EXPECT_NE(run.errors.find("crash report written to " + folder_), std::string::npos) << run.errors;
 }
 
 TEST_F(CrashTest, KeepsTheNewestTenReportsAndNothingElseIsTouched) {
