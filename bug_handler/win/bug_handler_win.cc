@@ -28,6 +28,8 @@ constexpr size_t kMaxPath = 1024;
 constexpr size_t kMaxName = 128;
 
 wchar_t report_folder[kMaxPath];
+// The report folder, open from set-up on.
+HANDLE report_folder_handle = INVALID_HANDLE_VALUE;
 char peer_id[17];
 wchar_t app_name[kMaxName];
 // The application's name as report names start with it.
@@ -157,7 +159,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   GetSystemTime(&now);
   wchar_t path[kMaxPath + kMaxName + 64];
   ReportFiles files;
-  if (CreateReportFiles(report_folder, report_prefix,
+  if (CreateReportFiles(report_folder_handle, report_folder, report_prefix,
                         {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond}, GetCurrentProcessId(),
                         path, sizeof path / sizeof path[0], files)) {
     // The text report first and closed, and announced: the dump allocates
@@ -211,6 +213,8 @@ __declspec(dllexport) int ZQ_InitBugHandler(const zq_char16* what, int, int, con
   }
   MakePrefix(app_name, report_prefix);
   if (!MakeReportFolder(report_folder)) return ZQ_BUG_HANDLER_NO_FOLDER;
+  report_folder_handle = OpenReportFolder(report_folder);
+  if (report_folder_handle == INVALID_HANDLE_VALUE) return ZQ_BUG_HANDLER_NO_FOLDER;
   PruneReports(report_folder, report_prefix, ZQ_MAX_REPORTS);
   // Loaded now, so that the handler never loads a library.
   if (LoadLibraryW(L"dbghelp.dll") == nullptr) return ZQ_BUG_HANDLER_NOT_INSTALLED;

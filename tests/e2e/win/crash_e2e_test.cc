@@ -110,20 +110,25 @@ TEST_F(CrashTest, AnAccessViolationLeavesADumpAndAReport) {
   EXPECT_EQ(run.errors, "crash report written to " + folder_ + report_name + "\r\n");
 }
 
-// The dump walks the modules under the loader lock: with that lock held by
-// another thread, the text report must be on disk before the dump starts.
-TEST_F(CrashTest, TheTextReportIsCompleteBeforeTheDumpWhileTheLoaderLockIsHeld) {
-  const VictimRun run = RunVictim("loader-lock");
-  EXPECT_EQ(run.output, "set-up: 0 0 0 0\r\ntext report before the dump: yes\r\n");
-  EXPECT_EQ(run.exit_code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
-  const std::map<std::string, std::string> files = Files(folder_);
-  ASSERT_EQ(files.size(), 2u) << run.errors;
-  EXPECT_EQ(files.begin()->second.substr(0, 4), "MDMP") << "the dump once the lock is free";
-  const std::string& report = std::next(files.begin())->second;
-  for (const char* line : {"exception: 0xC0000005 at ", "crash_victim_win.exe + 0x"}) {
-    EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
+// The dump allocates and walks the modules under the loader lock: with
+// either lock held by another thread, the text report must be on disk
+// before the dump starts, and the dump follows once the lock is free.
+TEST_F(CrashTest, TheTextReportIsCompleteBeforeTheDumpWhileALockIsHeld) {
+  for (const char* lock : {"loader-lock", "heap-lock"}) {
+    SCOPED_TRACE(lock);
+    RemoveFolder(folder_);
+    const VictimRun run = RunVictim(lock);
+    EXPECT_EQ(run.output, "set-up: 0 0 0 0\r\ntext report before the dump: yes\r\n");
+    EXPECT_EQ(run.exit_code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    const std::map<std::string, std::string> files = Files(folder_);
+    ASSERT_EQ(files.size(), 2u) << run.errors;
+    EXPECT_EQ(files.begin()->second.substr(0, 4), "MDMP");
+    const std::string& report = std::next(files.begin())->second;
+    for (const char* line : {"exception: 0xC0000005 at ", "crash_victim_win.exe + 0x"}) {
+      EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
+    }
+    EXPECT_NE(run.errors.find("crash report written to " + folder_), std::string::npos) << run.errors;
   }
-  EXPECT_NE(run.errors.find("crash report written to " + folder_), std::string::npos) << run.errors;
 }
 
 TEST_F(CrashTest, KeepsTheNewestTenReportsAndNothingElseIsTouched) {

@@ -7,6 +7,7 @@
 //                thread lets it go once the text report is complete and
 //                closed, or after a bound, and prints first
 //                "text report before the dump: yes" or "... no"
+//   heap-lock    the same with the process heap's lock held
 // Exits with 3 when the library or one of its entries is missing, so that a
 // test tells that apart from the crash.
 #include <windows.h>
@@ -44,15 +45,29 @@ bool TextReportComplete() {
   return size.QuadPart > 0;
 }
 
-// Holds the loader lock until the text report is complete, or the bound.
-DWORD WINAPI HoldLoaderLock(void*) {
-  using Lock = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
-  using Unlock = LONG(NTAPI*)(ULONG, ULONG_PTR);
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  const auto lock = reinterpret_cast<Lock>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrLockLoaderLock")));
-  const auto unlock = reinterpret_cast<Unlock>(reinterpret_cast<void*>(GetProcAddress(ntdll, "LdrUnlockLoaderLock")));
-  ULONG_PTR cookie = 0;
-  if (lock == nullptr || unlock == nullptr || lock(0, nullptr, &cookie) != 0) ExitProcess(4);
+using LdrLock = LONG(NTAPI*)(ULONG, ULONG*, ULONG_PTR*);
+using LdrUnlock = LONG(NTAPI*)(ULONG, ULONG_PTR);
+ULONG_PTR loader_cookie = 0;
+
+template <typename Function>
+Function NtdllEntry(const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), name)));
+}
+
+bool LockLoader() {
+  const auto lock = NtdllEntry<LdrLock>("LdrLockLoaderLock");
+  return lock != nullptr && lock(0, nullptr, &loader_cookie) == 0;
+}
+void UnlockLoader() { NtdllEntry<LdrUnlock>("LdrUnlockLoaderLock")(0, loader_cookie); }
+bool LockHeap() { return HeapLock(GetProcessHeap()) != 0; }
+void UnlockHeap() { HeapUnlock(GetProcessHeap()); }
+
+bool (*lock)() = nullptr;
+void (*unlock)() = nullptr;
+
+// Holds the lock until the text report is complete, or the bound.
+DWORD WINAPI HoldLock(void*) {
+  if (!lock()) ExitProcess(4);
   SetEvent(lock_held);
   bool complete = false;
   for (int waited = 0; !complete && waited < kReportWaitMs; waited += kPollMs) {
@@ -62,7 +77,7 @@ DWORD WINAPI HoldLoaderLock(void*) {
   const char* line = complete ? "text report before the dump: yes\r\n" : "text report before the dump: no\r\n";
   DWORD written = 0;
   WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(strlen(line)), &written, nullptr);
-  unlock(0, cookie);
+  unlock();
   return 0;
 }
 
@@ -80,7 +95,15 @@ int main() {
   wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
   if (argv == nullptr || argc < 2 || argc > 3) return 2;
   const std::wstring mode = argc == 3 ? argv[2] : L"";
-  if (mode != L"" && mode != L"loader-lock") return 2;
+  if (mode == L"loader-lock") {
+    lock = LockLoader;
+    unlock = UnlockLoader;
+  } else if (mode == L"heap-lock") {
+    lock = LockHeap;
+    unlock = UnlockHeap;
+  } else if (mode != L"") {
+    return 2;
+  }
   report_folder = argv[1];
   wchar_t own_path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, own_path, MAX_PATH);
@@ -101,9 +124,9 @@ int main() {
   };
   std::printf("set-up: %d %d %d %d\n", results[0], results[1], results[2], results[3]);
   std::fflush(stdout);
-  if (mode == L"loader-lock") {
+  if (lock != nullptr) {
     lock_held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (CreateThread(nullptr, 0, HoldLoaderLock, nullptr, 0, nullptr) == nullptr) return 4;
+    if (CreateThread(nullptr, 0, HoldLock, nullptr, 0, nullptr) == nullptr) return 4;
     WaitForSingleObject(lock_held, INFINITE);
   }
   // Read through a volatile pointer, so that the compiler cannot see the
