@@ -190,10 +190,13 @@ extern "C" {
 __declspec(dllexport) int ZQ_SetBugReportRootDir(const zq_char16* path) {
   if (initialized) return ZQ_BUG_HANDLER_TOO_LATE;
   wchar_t copy[kMaxPath - 1];
-  if (!Copy(path, copy, sizeof copy / sizeof copy[0]) || !IsAbsoluteFolder(copy)) return ZQ_BUG_HANDLER_BAD_ARGUMENT;
+  if (!Copy(path, copy, sizeof copy / sizeof copy[0])) return ZQ_BUG_HANDLER_BAD_ARGUMENT;
+  // The host joins its folder name with "/" onto a temporary folder in "\".
+  UseBackslashes(copy);
+  if (!IsAbsoluteFolder(copy)) return ZQ_BUG_HANDLER_BAD_ARGUMENT;
   const size_t length = wcslen(copy);
   wcscpy(report_folder, copy);
-  if (report_folder[length - 1] != L'\\' && report_folder[length - 1] != L'/') wcscat(report_folder, L"\\");
+  if (report_folder[length - 1] != L'\\') wcscat(report_folder, L"\\");
   return ZQ_BUG_HANDLER_OK;
 }
 
