@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bug_handler/report_location.h"
 #include "platform/win/win_text.h"
 #include "tests/e2e/host_process.h"
 #include "tests/e2e/program_run.h"
@@ -52,8 +53,7 @@ void RemoveFolder(const std::string& folder) {
   RemoveDirectoryW(WinWide(Utf8ToWide(folder)).c_str());
 }
 
-// Each test has a report folder of its own, with a trailing backslash as
-// the host gives it.
+// Each test has a report folder of its own.
 class CrashTest : public testing::Test {
  protected:
   void SetUp() override { RemoveFolder(folder_); }
@@ -71,7 +71,7 @@ class CrashTest : public testing::Test {
     const std::string stem = TempFolder() + "zq-victim-" + std::to_string(GetCurrentProcessId()) + "-" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string errors_path = stem + "-err.txt";
-    std::vector<std::string> arguments = {folder_};
+    std::vector<std::string> arguments = {host_folder_};
     if (!mode.empty()) arguments.push_back(mode);
     Program victim(SystemPath(ZQ_CRASH_VICTIM_PATH), arguments, std::nullopt, errors_path);
     EXPECT_TRUE(victim.started());
@@ -85,6 +85,10 @@ class CrashTest : public testing::Test {
     return run;
   }
 
+  // The folder as the host gives it: its name joined with "/" onto the
+  // temporary folder, in "\\".
+  const std::string host_folder_ = TempFolder() + "zq-crash-test\\" + kReportFolderName + "/";
+  // The same folder as reports are to name it, in "\\" only.
   const std::string folder_ = TempFolder() + "zq-crash-test\\Quorrel Network\\zq_ext_chrome\\";
 };
 
@@ -107,7 +111,7 @@ TEST_F(CrashTest, AnAccessViolationLeavesADumpAndAReport) {
                            "crash_victim_win.exe + 0x"}) {
     EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
   }
-  EXPECT_EQ(run.errors, "crash report written to " + folder_ + report_name + "\r\n");
+  EXPECT_EQ(run.errors, "crash report written to " + folder_ + report_name + "\r\n") << "the folder in backslashes only";
 }
 
 // The dump allocates and walks the modules under the loader lock: with
