@@ -26,6 +26,10 @@ namespace {
 
 constexpr size_t kMaxPath = 1024;
 constexpr size_t kMaxName = 128;
+// The stack kept back on the calling thread for the handler after a stack
+// overflow, as much as the host keeps on the threads it starts: Windows
+// leaves it only a page or two otherwise, too few for the report.
+constexpr ULONG kHandlerStackSize = 128 * 1024;
 
 wchar_t report_folder[kMaxPath];
 // The report folder, open from set-up on.
@@ -152,6 +156,20 @@ void WriteReport(HANDLE file, EXCEPTION_POINTERS* exception, const SYSTEMTIME& n
   WriteText(file, text);
 }
 
+// What the dump is written from.
+struct DumpJob {
+  HANDLE file;
+  MINIDUMP_EXCEPTION_INFORMATION exception;
+  bool has_exception;
+};
+
+DWORD WINAPI WriteDump(void* argument) {
+  DumpJob& job = *static_cast<DumpJob*>(argument);
+  MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), job.file, MiniDumpNormal,
+                    job.has_exception ? &job.exception : nullptr, nullptr, nullptr);
+  return 0;
+}
+
 LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
   // A second crash, in here or on another thread, goes straight on to the end.
   if (InterlockedExchange(&crashing, 1) != 0) return EXCEPTION_EXECUTE_HANDLER;
@@ -173,9 +191,17 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* exception) {
       WriteText(GetStdHandle(STD_ERROR_HANDLE), line);
     }
     if (files.dump != INVALID_HANDLE_VALUE) {
-      MINIDUMP_EXCEPTION_INFORMATION info{GetCurrentThreadId(), exception, FALSE};
-      MiniDumpWriteDump(GetCurrentProcess(), GetCurrentProcessId(), files.dump, MiniDumpNormal,
-                        exception != nullptr ? &info : nullptr, nullptr, nullptr);
+      // Written from a thread of its own, which sees the faulting thread
+      // from outside: on a thread that overflowed its stack the dump writer
+      // faults, however much stack was kept back.
+      DumpJob job{files.dump, {GetCurrentThreadId(), exception, FALSE}, exception != nullptr};
+      HANDLE writer = CreateThread(nullptr, 0, WriteDump, &job, 0, nullptr);
+      if (writer != nullptr) {
+        WaitForSingleObject(writer, INFINITE);
+        CloseHandle(writer);
+      } else {
+        WriteDump(&job);
+      }
       CloseHandle(files.dump);
     }
   }
@@ -221,6 +247,9 @@ __declspec(dllexport) int ZQ_InitBugHandler(const zq_char16* what, int, int, con
   PruneReports(report_folder, report_prefix, ZQ_MAX_REPORTS);
   // Loaded now, so that the handler never loads a library.
   if (LoadLibraryW(L"dbghelp.dll") == nullptr) return ZQ_BUG_HANDLER_NOT_INSTALLED;
+  // Failing, a stack overflow on this thread goes without its report only.
+  ULONG guarantee = kHandlerStackSize;
+  SetThreadStackGuarantee(&guarantee);
   SetUnhandledExceptionFilter(OnUnhandledException);
   initialized = true;
   return ZQ_BUG_HANDLER_OK;

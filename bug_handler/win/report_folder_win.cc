@@ -41,8 +41,7 @@ void UseBackslashes(wchar_t* path) {
 }
 
 size_t RootLength(const wchar_t* path) {
-  if (IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == L'?' || path[2] == L'.') &&
-      IsSeparator(path[3])) {
+  if (IsSeparator(path[0]) && IsSeparator(path[1]) && (path[2] == L'?' || path[2] == L'.') && IsSeparator(path[3])) {
     if (_wcsnicmp(path + 4, L"UNC", 3) == 0 && IsSeparator(path[7])) return SkipParts(path, 8, 2);
     return SkipParts(path, 4, 1);
   }

@@ -136,7 +136,12 @@ TEST(ReportFolderWinTest, MakesWhatIsMissingBelowTheRootAndTakesFoldersThatRefus
        {},
        false,
        {L"C:\\Temp", L"C:\\Temp\\zq"}},
-      {"the_folder_is_a_file", L"C:\\Temp\\zq\\", {L"C:", L"C:\\Temp"}, {L"C:\\Temp\\zq"}, {}, false,
+      {"the_folder_is_a_file",
+       L"C:\\Temp\\zq\\",
+       {L"C:", L"C:\\Temp"},
+       {L"C:\\Temp\\zq"},
+       {},
+       false,
        {L"C:\\Temp", L"C:\\Temp\\zq"}},
       {"a_refused_parent_that_is_not_there",
        L"C:\\Users\\me\\zq\\",
@@ -202,8 +207,8 @@ TEST(ReportFolderWinTest, MakesTheFolderOnAShareUnderWine) {
   const std::wstring server = L"zqserver" + std::to_wstring(GetCurrentProcessId());
   const std::wstring share = unc + L"\\" + server + L"\\share";
   ASSERT_TRUE(MakeReportFolder((share + L"\\").c_str()));
-  for (const std::wstring& path : {L"\\\\" + server + L"\\share\\Temp\\zq\\",
-                                   L"\\\\?\\UNC\\" + server + L"\\share\\Temp\\zq\\"}) {
+  for (const std::wstring& path :
+       {L"\\\\" + server + L"\\share\\Temp\\zq\\", L"\\\\?\\UNC\\" + server + L"\\share\\Temp\\zq\\"}) {
     SCOPED_TRACE(std::string(path.begin(), path.end()));
     EXPECT_TRUE(MakeReportFolder(path.c_str()));
     const DWORD attributes = GetFileAttributesW((share + L"\\Temp\\zq").c_str());

@@ -111,7 +111,8 @@ TEST_F(CrashTest, AnAccessViolationLeavesADumpAndAReport) {
                            "crash_victim_win.exe + 0x"}) {
     EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
   }
-  EXPECT_EQ(run.errors, "crash report written to " + folder_ + report_name + "\r\n") << "the folder in backslashes only";
+  EXPECT_EQ(run.errors, "crash report written to " + folder_ + report_name + "\r\n")
+      << "the folder in backslashes only";
 }
 
 // The dump allocates and walks the modules under the loader lock: with
@@ -133,6 +134,26 @@ TEST_F(CrashTest, TheTextReportIsCompleteBeforeTheDumpWhileALockIsHeld) {
     }
     EXPECT_NE(run.errors.find("crash report written to " + folder_), std::string::npos) << run.errors;
   }
+}
+
+// After a stack overflow Windows leaves the thread a page or two for its
+// handler unless more was kept back; the library keeps it on the thread
+// that sets it up.
+TEST_F(CrashTest, AStackOverflowOfTheMainThreadLeavesAReport) {
+  const VictimRun run = RunVictim("stack-overflow");
+  std::smatch kept;
+  ASSERT_TRUE(std::regex_match(run.output, kept, std::regex("set-up: 0 0 0 0\r\nstack kept for the handler: (\\d+)\r\n")))
+      << run.output;
+  // Wine leaves the handler enough even without: what is kept is checked.
+  EXPECT_GE(std::stoul(kept[1]), 64u * 1024) << "the report needs more than the page or two Windows leaves";
+  EXPECT_EQ(run.exit_code, static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW));
+  const std::map<std::string, std::string> files = Files(folder_);
+  ASSERT_EQ(files.size(), 2u) << run.errors;
+  const std::string& report = std::next(files.begin())->second;
+  for (const char* line : {"exception: 0xC00000FD at ", "crash_victim_win.exe + 0x"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
+  }
+  EXPECT_EQ(files.begin()->second.substr(0, 4), "MDMP");
 }
 
 TEST_F(CrashTest, KeepsTheNewestTenReportsAndNothingElseIsTouched) {

@@ -8,6 +8,8 @@
 //                closed, or after a bound, and prints first
 //                "text report before the dump: yes" or "... no"
 //   heap-lock    the same with the process heap's lock held
+//   stack-overflow  the main thread overflows its stack, having printed
+//                "stack kept for the handler: N", its stack guarantee
 // Exits with 3 when the library or one of its entries is missing, so that a
 // test tells that apart from the crash.
 #include <windows.h>
@@ -81,6 +83,16 @@ DWORD WINAPI HoldLock(void*) {
   return 0;
 }
 
+// Calls itself with a page of stack each time, to the end of the stack. The
+// bound is never reached; it only tells the compiler that the recursion
+// ends.
+int Overflow(unsigned depth) {
+  volatile char page[4096];
+  page[depth % sizeof page] = static_cast<char>(depth);
+  if (depth == 0xFFFFFFFF) return 0;
+  return Overflow(depth + 1) + page[(depth * 7) % sizeof page];
+}
+
 const zq_char16* Units(const wchar_t* text) { return reinterpret_cast<const zq_char16*>(text); }
 
 template <typename Function>
@@ -101,7 +113,7 @@ int main() {
   } else if (mode == L"heap-lock") {
     lock = LockHeap;
     unlock = UnlockHeap;
-  } else if (mode != L"") {
+  } else if (mode != L"" && mode != L"stack-overflow") {
     return 2;
   }
   report_folder = argv[1];
@@ -128,6 +140,14 @@ int main() {
     lock_held = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     if (CreateThread(nullptr, 0, HoldLock, nullptr, 0, nullptr) == nullptr) return 4;
     WaitForSingleObject(lock_held, INFINITE);
+  }
+  if (mode == L"stack-overflow") {
+    // Asked with 0, the guarantee is told and left as it is.
+    ULONG kept = 0;
+    SetThreadStackGuarantee(&kept);
+    std::printf("stack kept for the handler: %lu\n", kept);
+    std::fflush(stdout);
+    return Overflow(0);
   }
   // Read through a volatile pointer, so that the compiler cannot see the
   // null and put a trap of its own in place of the fault.
