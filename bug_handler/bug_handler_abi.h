@@ -50,9 +50,10 @@ typedef int (*zq_set_peer_id_fn)(const char* peer_id);
    which also starts the report names, and its version), makes the report
    folder with its missing parents (mode 0700; no link planted in a shared
    folder is followed, and a folder of another user is never written to),
-   gives the calling thread an alternate signal stack, removes the oldest
-   reports beyond ZQ_MAX_REPORTS, and installs the signal handlers. Nothing
-   is installed when the folder cannot be made. The two integers are
+   gives the calling thread an alternate signal stack (on Windows: stack
+   kept back for a stack overflow), removes the oldest reports beyond
+   ZQ_MAX_REPORTS, and installs the signal handlers. Nothing is installed
+   when the folder cannot be made. The two integers are
    reserved and ignored. */
 typedef int (*zq_init_bug_handler_fn)(const zq_char16* description, int reserved1, int reserved2,
                                       const zq_char16* app_name, const zq_char16* version);

@@ -73,8 +73,11 @@ TEST(ReportFileWinTest, TakesTheFirstStemWithNeitherFile) {
 
     wchar_t text_path[2048];
     ReportFiles files;
-    const bool made = CreateReportFiles(folder.path().c_str(), kPrefix, kTime, kPid, text_path,
+    HANDLE handle = OpenReportFolder(folder.path().c_str());
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    const bool made = CreateReportFiles(handle, folder.path().c_str(), kPrefix, kTime, kPid, text_path,
                                         sizeof text_path / sizeof text_path[0], files);
+    CloseHandle(handle);
     if (c.expected < 0) {
       EXPECT_FALSE(made);
       EXPECT_EQ(folder.Names(), before) << "nothing made";
@@ -109,7 +112,10 @@ TEST(ReportFileWinTest, FailsWhenThePathDoesNotFit) {
   ASSERT_TRUE(folder.made());
   wchar_t small[16];
   ReportFiles files;
-  EXPECT_FALSE(CreateReportFiles(folder.path().c_str(), kPrefix, kTime, kPid, small, 16, files));
+  HANDLE handle = OpenReportFolder(folder.path().c_str());
+  ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(CreateReportFiles(handle, folder.path().c_str(), kPrefix, kTime, kPid, small, 16, files));
+  CloseHandle(handle);
   EXPECT_EQ(files.text, INVALID_HANDLE_VALUE);
   EXPECT_TRUE(folder.Names().empty());
 }

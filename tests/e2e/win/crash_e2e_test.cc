@@ -7,7 +7,9 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <vector>
 
+#include "bug_handler/report_location.h"
 #include "platform/win/win_text.h"
 #include "tests/e2e/host_process.h"
 #include "tests/e2e/program_run.h"
@@ -51,8 +53,7 @@ void RemoveFolder(const std::string& folder) {
   RemoveDirectoryW(WinWide(Utf8ToWide(folder)).c_str());
 }
 
-// Each test has a report folder of its own, with a trailing backslash as
-// the host gives it.
+// Each test has a report folder of its own.
 class CrashTest : public testing::Test {
  protected:
   void SetUp() override { RemoveFolder(folder_); }
@@ -62,14 +63,17 @@ class CrashTest : public testing::Test {
     RemoveDirectoryW(WinWide(Utf8ToWide(TempFolder() + "zq-crash-test")).c_str());
   }
 
-  // Runs the victim to its end with its output and errors in files.
-  VictimRun RunVictim() {
+  // Runs the victim, in `mode` (crash_victim_win.cc), to its end with its
+  // output and errors in files.
+  VictimRun RunVictim(const std::string& mode = "") {
     // Names of this run only: a debugger that a failed victim started may
     // still hold the files of an earlier one.
     const std::string stem = TempFolder() + "zq-victim-" + std::to_string(GetCurrentProcessId()) + "-" +
                              testing::UnitTest::GetInstance()->current_test_info()->name();
     const std::string errors_path = stem + "-err.txt";
-    Program victim(SystemPath(ZQ_CRASH_VICTIM_PATH), {folder_}, std::nullopt, errors_path);
+    std::vector<std::string> arguments = {host_folder_};
+    if (!mode.empty()) arguments.push_back(mode);
+    Program victim(SystemPath(ZQ_CRASH_VICTIM_PATH), arguments, std::nullopt, errors_path);
     EXPECT_TRUE(victim.started());
     VictimRun run;
     // The exit first: a debugger that a failed victim started may hold the
@@ -81,6 +85,10 @@ class CrashTest : public testing::Test {
     return run;
   }
 
+  // The folder as the host gives it: its name joined with "/" onto the
+  // temporary folder, in "\\".
+  const std::string host_folder_ = TempFolder() + "zq-crash-test\\" + kReportFolderName + "/";
+  // The same folder as reports are to name it, in "\\" only.
   const std::string folder_ = TempFolder() + "zq-crash-test\\Quorrel Network\\zq_ext_chrome\\";
 };
 
@@ -103,7 +111,49 @@ TEST_F(CrashTest, AnAccessViolationLeavesADumpAndAReport) {
                            "crash_victim_win.exe + 0x"}) {
     EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
   }
-  EXPECT_EQ(run.errors, "crash report written to " + folder_ + report_name + "\r\n");
+  EXPECT_EQ(run.errors, "crash report written to " + folder_ + report_name + "\r\n")
+      << "the folder in backslashes only";
+}
+
+// The dump allocates and walks the modules under the loader lock: with
+// either lock held by another thread, the text report must be on disk
+// before the dump starts, and the dump follows once the lock is free.
+TEST_F(CrashTest, TheTextReportIsCompleteBeforeTheDumpWhileALockIsHeld) {
+  for (const char* lock : {"loader-lock", "heap-lock"}) {
+    SCOPED_TRACE(lock);
+    RemoveFolder(folder_);
+    const VictimRun run = RunVictim(lock);
+    EXPECT_EQ(run.output, "set-up: 0 0 0 0\r\ntext report before the dump: yes\r\n");
+    EXPECT_EQ(run.exit_code, static_cast<DWORD>(EXCEPTION_ACCESS_VIOLATION));
+    const std::map<std::string, std::string> files = Files(folder_);
+    ASSERT_EQ(files.size(), 2u) << run.errors;
+    EXPECT_EQ(files.begin()->second.substr(0, 4), "MDMP");
+    const std::string& report = std::next(files.begin())->second;
+    for (const char* line : {"exception: 0xC0000005 at ", "crash_victim_win.exe + 0x"}) {
+      EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
+    }
+    EXPECT_NE(run.errors.find("crash report written to " + folder_), std::string::npos) << run.errors;
+  }
+}
+
+// After a stack overflow Windows leaves the thread a page or two for its
+// handler unless more was kept back; the library keeps it on the thread
+// that sets it up.
+TEST_F(CrashTest, AStackOverflowOfTheMainThreadLeavesAReport) {
+  const VictimRun run = RunVictim("stack-overflow");
+  std::smatch kept;
+  ASSERT_TRUE(std::regex_match(run.output, kept, std::regex("set-up: 0 0 0 0\r\nstack kept for the handler: (\\d+)\r\n")))
+      << run.output;
+  // Wine leaves the handler enough even without: what is kept is checked.
+  EXPECT_GE(std::stoul(kept[1]), 64u * 1024) << "the report needs more than the page or two Windows leaves";
+  EXPECT_EQ(run.exit_code, static_cast<DWORD>(EXCEPTION_STACK_OVERFLOW));
+  const std::map<std::string, std::string> files = Files(folder_);
+  ASSERT_EQ(files.size(), 2u) << run.errors;
+  const std::string& report = std::next(files.begin())->second;
+  for (const char* line : {"exception: 0xC00000FD at ", "crash_victim_win.exe + 0x"}) {
+    EXPECT_NE(report.find(line), std::string::npos) << line << " not in\n" << report;
+  }
+  EXPECT_EQ(files.begin()->second.substr(0, 4), "MDMP");
 }
 
 TEST_F(CrashTest, KeepsTheNewestTenReportsAndNothingElseIsTouched) {
