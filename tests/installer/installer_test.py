@@ -191,7 +191,8 @@ class InstallerTest(unittest.TestCase):
                 reg_delete(rf"{hive}\Software\{vendor}\{HOST_KEY}")
         for key, _, _ in self.FOREIGN:
             reg_delete(key)
-        shutil.rmtree(unix_path(CHOSEN_FOLDER), ignore_errors=True)
+        for folder in (CHOSEN_FOLDER, os.path.dirname(DEFAULT_FOLDER)):
+            shutil.rmtree(unix_path(folder), ignore_errors=True)
 
     def install(self, *options):
         status, output = wine(INSTALLER, "/S", *options, check=False)
@@ -280,6 +281,18 @@ class InstallerTest(unittest.TestCase):
         self.uninstall(entry)
         self.assertEqual(os.listdir(unix_path(folder)), ["notes"])
         self.assertEqual(os.listdir(os.path.dirname(notes)), ["mine.txt"])
+        self.assert_unregistered()
+
+    def test_installing_into_another_folder_takes_the_earlier_install_away(self):
+        self.install()
+        self.install(f"/D={CHOSEN_FOLDER}")
+        self.assertFalse(os.path.exists(os.path.dirname(unix_path(DEFAULT_FOLDER))))
+        self.assertEqual(set(os.listdir(unix_path(CHOSEN_FOLDER))), INSTALLED_FILES)
+        entry = self.assert_uninstall_entry("HKLM", CHOSEN_FOLDER, "AllUsers")
+        self.assert_registered("HKLM", CHOSEN_FOLDER)
+
+        self.uninstall(entry)
+        self.assertFalse(os.path.exists(unix_path(CHOSEN_FOLDER)))
         self.assert_unregistered()
 
     def test_for_the_current_user_registers_in_hkcu_only(self):
