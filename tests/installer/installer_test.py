@@ -191,8 +191,8 @@ class InstallerTest(unittest.TestCase):
                 reg_delete(rf"{hive}\Software\{vendor}\{HOST_KEY}")
         for key, _, _ in self.FOREIGN:
             reg_delete(key)
-        for folder in (CHOSEN_FOLDER, os.path.dirname(DEFAULT_FOLDER)):
-            shutil.rmtree(unix_path(folder), ignore_errors=True)
+        for folder in (unix_path(CHOSEN_FOLDER), os.path.dirname(unix_path(DEFAULT_FOLDER))):
+            shutil.rmtree(folder, ignore_errors=True)
 
     def install(self, *options):
         status, output = wine(INSTALLER, "/S", *options, check=False)
