@@ -41,7 +41,8 @@ set(CPACK_NSIS_PACKAGE_NAME "Quorrel browser integration")
 set(CPACK_NSIS_DISPLAY_NAME "Quorrel browser integration (zq_ext_chrome)")
 set(CPACK_NSIS_UNINSTALL_NAME Uninstall)
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
-# makensis from PATH, Debian's on Linux; CMake 3.25 takes it from there.
+# Debian's makensis, from PATH: CMake 3.25 looks only there, later
+# versions take this setting.
 set(CPACK_NSIS_EXECUTABLE makensis)
 # The template of our own: the stock one also edits PATH, makes Start menu
 # entries and keeps a vendor key, none of which the host wants.
