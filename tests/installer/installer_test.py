@@ -42,7 +42,8 @@ INSTALLED_FILES = {
     "Uninstall.exe", "com.quorrel.zq_ext_chrome.chromium.json", "com.quorrel.zq_ext_chrome.firefox.json",
 }
 DEFAULT_FOLDER = r"C:\Program Files (x86)\Quorrel Network\zq_ext_chrome"
-CHOSEN_FOLDER = r"C:\Tools\zq"
+# Below a folder of the vendor's name, which another program shares.
+CHOSEN_FOLDER = r"C:\Tools\Quorrel Network\zq"
 # A guard against a hung Wine, not a measure of speed.
 HANG_GUARD = 600
 
@@ -130,6 +131,11 @@ def wait_for_orphans():
             time.sleep(0.2)
 
 
+def contents(folder):
+    """The names in `folder`, sorted; None when it is gone."""
+    return sorted(os.listdir(folder)) if os.path.isdir(folder) else None
+
+
 def split_command(command):
     """A Windows command line of one quoted program and plain words."""
     match = re.match(r'^"([^"]+)"((?: \S+)*)$', command)
@@ -191,11 +197,15 @@ class InstallerTest(unittest.TestCase):
                 reg_delete(rf"{hive}\Software\{vendor}\{HOST_KEY}")
         for key, _, _ in self.FOREIGN:
             reg_delete(key)
-        for folder in (unix_path(CHOSEN_FOLDER), os.path.dirname(unix_path(DEFAULT_FOLDER))):
+        for folder in (os.path.dirname(unix_path(CHOSEN_FOLDER)), os.path.dirname(unix_path(DEFAULT_FOLDER))):
             shutil.rmtree(folder, ignore_errors=True)
 
     def install(self, *options):
-        status, output = wine(INSTALLER, "/S", *options, check=False)
+        """Runs the installer with `options` as a command prompt would: Wine
+        would put quotes around a /D= with spaces, which NSIS refuses."""
+        self.assertNotIn(" ", INSTALLER)
+        program = "Z:" + INSTALLER.replace("/", "\\")
+        status, output = wine("cmd", "/c", " ".join([program, "/S", *options]), check=False)
         self.assertEqual(status, 0, output)
 
     def uninstall(self, entry):
@@ -253,7 +263,7 @@ class InstallerTest(unittest.TestCase):
         self.plant_foreign()
         self.install()
         folder = DEFAULT_FOLDER
-        self.assertEqual(set(os.listdir(unix_path(folder))), INSTALLED_FILES)
+        self.assertEqual(set(contents(unix_path(folder)) or []), INSTALLED_FILES)
         entry = self.assert_uninstall_entry("HKLM", folder, "AllUsers")
         self.assert_registered("HKLM", folder)
         for vendor in VENDORS:
@@ -270,24 +280,27 @@ class InstallerTest(unittest.TestCase):
     def test_a_folder_of_the_users_choice_keeps_what_the_user_put_in_it(self):
         folder = CHOSEN_FOLDER
         self.install(f"/D={folder}")
-        self.assertEqual(set(os.listdir(unix_path(folder))), INSTALLED_FILES)
+        self.assertEqual(set(contents(unix_path(folder)) or []), INSTALLED_FILES)
         entry = self.assert_uninstall_entry("HKLM", folder, "AllUsers")
         self.assert_registered("HKLM", folder)
         notes = os.path.join(unix_path(folder), "notes", "mine.txt")
-        os.makedirs(os.path.dirname(notes))
-        with open(notes, "w") as file:
-            file.write("the user's\n")
+        neighbour = os.path.join(os.path.dirname(unix_path(folder)), "other", "kept.txt")
+        for path in (notes, neighbour):
+            os.makedirs(os.path.dirname(path))
+            with open(path, "w") as file:
+                file.write("not the installer's\n")
 
         self.uninstall(entry)
-        self.assertEqual(os.listdir(unix_path(folder)), ["notes"])
-        self.assertEqual(os.listdir(os.path.dirname(notes)), ["mine.txt"])
+        self.assertEqual(contents(unix_path(folder)), ["notes"])
+        for path in (notes, neighbour):
+            self.assertEqual(contents(os.path.dirname(path)), [os.path.basename(path)])
         self.assert_unregistered()
 
     def test_installing_into_another_folder_takes_the_earlier_install_away(self):
         self.install()
         self.install(f"/D={CHOSEN_FOLDER}")
         self.assertFalse(os.path.exists(os.path.dirname(unix_path(DEFAULT_FOLDER))))
-        self.assertEqual(set(os.listdir(unix_path(CHOSEN_FOLDER))), INSTALLED_FILES)
+        self.assertEqual(set(contents(unix_path(CHOSEN_FOLDER)) or []), INSTALLED_FILES)
         entry = self.assert_uninstall_entry("HKLM", CHOSEN_FOLDER, "AllUsers")
         self.assert_registered("HKLM", CHOSEN_FOLDER)
 
@@ -301,7 +314,7 @@ class InstallerTest(unittest.TestCase):
         folder = (reg_values(UNINSTALL_KEY.replace("HKLM", "HKCU")) or {}).get("InstallLocation", "")
         self.assertRegex(folder, r"^C:\\users\\[^\\]+\\AppData\\Local\\Programs\\Quorrel Network\\zq_ext_chrome$")
         entry = self.assert_uninstall_entry("HKCU", folder, "CurrentUser")
-        self.assertEqual(set(os.listdir(unix_path(folder))), INSTALLED_FILES)
+        self.assertEqual(set(contents(unix_path(folder)) or []), INSTALLED_FILES)
         self.assert_registered("HKCU", folder)
         for vendor in VENDORS:
             self.assertNotIn("", reg_values(rf"HKLM\Software\{vendor}\{HOST_KEY}") or {}, vendor)
