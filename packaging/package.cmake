@@ -8,25 +8,9 @@
 # the machine-wide manifests on configure and remove them before removal, so
 # that nothing is left in /etc once the package is gone.
 
-set(ZQ_CHROME_EXTENSION_IDS "kdfmnmcnfhcfkmgkhmhgekbdbejnbmap" CACHE STRING
-    "Chromium extension IDs that the packaged manifests allow (a CMake list)")
-set(ZQ_FIREFOX_ADDON_IDS "zq_ext_chrome@quorrel.example" CACHE STRING
-    "Firefox add-on IDs that the packaged manifests allow (a CMake list)")
-# The browsers whose machine-wide manifest folder is standard; Brave and
-# Vivaldi read Chrome's and Chromium's.
-set(ZQ_PACKAGED_BROWSERS chrome chromium edge firefox)
+include(${CMAKE_CURRENT_LIST_DIR}/package_settings.cmake)
 
 set(zq_package_dir lib/zq_ext_chrome)
-set(zq_staging ${CMAKE_BINARY_DIR}/packaging)
-
-set(zq_defaults "# Extensions that \"zq_ext_chrome_setup install\" allows when it is given none.\n")
-foreach(id IN LISTS ZQ_CHROME_EXTENSION_IDS)
-  string(APPEND zq_defaults "chrome-extension = ${id}\n")
-endforeach()
-foreach(id IN LISTS ZQ_FIREFOX_ADDON_IDS)
-  string(APPEND zq_defaults "firefox-addon = ${id}\n")
-endforeach()
-file(WRITE ${zq_staging}/zq_ext_chrome.defaults "${zq_defaults}")
 
 string(REPLACE ";" " " ZQ_PACKAGED_BROWSER_WORDS "${ZQ_PACKAGED_BROWSERS}")
 foreach(script postinst prerm)
@@ -51,11 +35,6 @@ install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${zq_staging}/changelog.gz
 install(FILES ${zq_staging}/zq_ext_chrome_setup.1.gz DESTINATION share/man/man1)
 
 set(CPACK_GENERATOR DEB)
-set(CPACK_PACKAGE_NAME zq-ext-chrome)
-set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_VENDOR "Quorrel Network")
-set(CPACK_PACKAGE_CONTACT "Quorrel Network <packages@quorrel.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "browser integration host of the Quorrel download manager")
 set(CPACK_PACKAGE_DESCRIPTION "The native messaging host that the download manager's browser extension
 starts in Chromium, Google Chrome, Brave, Microsoft Edge, Vivaldi, Opera and
 Firefox, with its crash reporter and zq_ext_chrome_setup, which sets the host
@@ -67,7 +46,6 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${zq_staging}/postinst ${zq_staging}/prerm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-set(CPACK_STRIP_FILES ON)
 set(CPACK_ZQ_SOURCE_DIR ${CMAKE_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/packaging/cpack_project.cmake)
 include(CPack)

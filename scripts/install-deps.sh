@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, from Debian's packages.
 # With --package, also what building and checking the Debian package needs
-# (scripts/package.sh). Does nothing when everything is already there.
+# (scripts/package.sh) and makensis for the Windows installer
+# (scripts/package-windows.sh). Does nothing when everything is already there.
 set -euo pipefail
 
 packages=(
@@ -13,7 +14,7 @@ packages=(
   passwd util-linux
 )
 if [ "${1:-}" = --package ]; then
-  packages+=(dpkg-dev fakeroot file lintian)
+  packages+=(dpkg-dev fakeroot file lintian nsis)
 fi
 
 missing=()

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the Windows host with mingw-w64 into build-windows/ and runs its
-# unit and end-to-end tests under Wine, in a throwaway prefix:
+# Builds the Windows host with mingw-w64 into build-windows/ and its
+# installer (scripts/package-windows.sh), then runs the unit and end-to-end
+# tests and the installer's tests under Wine, in a throwaway prefix:
 #   test-windows.sh [--build-only]
-# --build-only stops after the build.
+# --build-only stops after the build of the programs, before the installer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_only=0
@@ -12,7 +13,7 @@ build=$root/build-windows
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-packages=(cmake ninja-build python3 dpkg-dev g++-mingw-w64-i686-posix libgtest-dev wine wine32:i386 wine64 xvfb xauth)
+packages=(cmake ninja-build python3 dpkg-dev g++-mingw-w64-i686-posix libgtest-dev wine wine32:i386 wine64 xvfb xauth nsis)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -44,6 +45,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZQ_WERROR=ON
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" -DZQ_JSONCPP_SOURCE="$jsoncpp" >/dev/null
 cmake --build "$build" -- -j2
 [ "$build_only" -eq 0 ] || exit 0
+bash scripts/package-windows.sh --no-build
 
 # A prefix of this run only, and a wineserver kept alive across the tests
 # and stopped at the end. Wine's first start in a new prefix is slow: it
@@ -78,3 +80,5 @@ for attempt in 1 2 3; do
 done
 [ "$booted" -eq 1 ] || { echo "wine would not start" >&2; exit 1; }
 (cd "$build" && ctest --output-on-failure </dev/null)
+# The installer last: it installs into the prefix that the tests above used.
+python3 tests/installer/installer_test.py "$build"/zq-ext-chrome-*-win32.exe </dev/null
