@@ -17,6 +17,10 @@ class KnownFolders {
   // write; nullopt when the user has none that can be named. Not created.
   virtual std::optional<std::string> LocalAppDataLow() = 0;
 
+  // The per-user folder of settings that roam with the user; nullopt when
+  // the user has none that can be named. Not created.
+  virtual std::optional<std::string> UserConfig() = 0;
+
   // The user's temporary folder. Never empty.
   virtual std::string TempFolder() = 0;
 

@@ -10,15 +10,20 @@ std::string Variable(const char* name) {
   return value ? value : "";
 }
 
-}  // namespace
-
-std::optional<std::string> LinuxKnownFolders::LocalAppDataLow() {
-  const std::string data_home = Variable("XDG_DATA_HOME");
-  if (!data_home.empty() && data_home.front() == '/') return data_home;
+// $`variable` when absolute, else `fallback` below $HOME.
+std::optional<std::string> XdgFolder(const char* variable, const char* fallback) {
+  const std::string folder = Variable(variable);
+  if (!folder.empty() && folder.front() == '/') return folder;
   const std::string home = Variable("HOME");
   if (home.empty() || home.front() != '/') return std::nullopt;
-  return home + (home.back() == '/' ? "" : "/") + ".local/share";
+  return home + (home.back() == '/' ? "" : "/") + fallback;
 }
+
+}  // namespace
+
+std::optional<std::string> LinuxKnownFolders::LocalAppDataLow() { return XdgFolder("XDG_DATA_HOME", ".local/share"); }
+
+std::optional<std::string> LinuxKnownFolders::UserConfig() { return XdgFolder("XDG_CONFIG_HOME", ".config"); }
 
 std::string LinuxKnownFolders::TempFolder() {
   const std::string temp = Variable("TMPDIR");

@@ -12,6 +12,9 @@ class LinuxKnownFolders : public KnownFolders {
   // $XDG_DATA_HOME when set and absolute, else $HOME/.local/share; nullopt
   // when neither names an absolute path.
   std::optional<std::string> LocalAppDataLow() override;
+  // $XDG_CONFIG_HOME when set and absolute, else $HOME/.config; nullopt
+  // when neither names an absolute path.
+  std::optional<std::string> UserConfig() override;
   // $TMPDIR, else /tmp.
   std::string TempFolder() override;
   std::string SystemRoot() override;

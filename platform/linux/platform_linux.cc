@@ -29,7 +29,8 @@ class LinuxPlatform : public SystemPlatform {
   LinuxKeyState keys_;
   // INI files here are UTF-8.
   Utf8ProfileCodec profile_codec_;
-  LinuxRegistry registry_{files_, folders_, profile_codec_};
+  LinuxFolderMaker folder_maker_;
+  LinuxRegistry registry_{files_, folders_, folder_maker_, profile_codec_};
   LinuxAutomation automation_{registry_};
   LinuxProcessInfo processes_;
   LinuxSystemInfo system_;
@@ -37,7 +38,6 @@ class LinuxPlatform : public SystemPlatform {
   LinuxDeviceTree devices_;
   SysfsHardware hardware_{files_, folders_, devices_};
   LinuxRandomSource random_;
-  LinuxFolderMaker folder_maker_;
   Platform platform_{files_,  folders_,  keys_,     registry_, automation_, processes_,
                      system_, std::make_shared<LinuxHttpClient>(), launcher_, hardware_, random_, folder_maker_,
                      profile_codec_};

@@ -97,6 +97,7 @@ class MemoryFiles : public Files {
 class MemoryKnownFolders : public KnownFolders {
  public:
   std::optional<std::string> LocalAppDataLow() override { return app_data; }
+  std::optional<std::string> UserConfig() override { return config; }
   std::string TempFolder() override { return temp; }
   std::string SystemRoot() override { return system_root; }
   std::optional<std::string> CommonAppData() override {
@@ -106,6 +107,7 @@ class MemoryKnownFolders : public KnownFolders {
   std::string SystemFolder() override { return system_folder.empty() ? system_root + "/etc/quorrel" : system_folder; }
 
   std::optional<std::string> app_data = "/home/user/.local/share";
+  std::optional<std::string> config = "/home/user/.config";
   std::string temp = "/tmp";
   std::string system_root;
   // When set, these stand in for the folders under `system_root`, as on

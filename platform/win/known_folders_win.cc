@@ -24,6 +24,8 @@ std::optional<std::string> KnownFolder(REFKNOWNFOLDERID id, DWORD flags) {
 
 std::optional<std::string> WinKnownFolders::LocalAppDataLow() { return KnownFolder(FOLDERID_LocalAppDataLow, 0); }
 
+std::optional<std::string> WinKnownFolders::UserConfig() { return KnownFolder(FOLDERID_RoamingAppData, 0); }
+
 std::string WinKnownFolders::TempFolder() {
   wchar_t path[MAX_PATH + 1];
   const DWORD length = GetTempPathW(MAX_PATH + 1, path);

@@ -12,6 +12,8 @@ class WinKnownFolders : public KnownFolders {
  public:
   // FOLDERID_LocalAppDataLow.
   std::optional<std::string> LocalAppDataLow() override;
+  // FOLDERID_RoamingAppData.
+  std::optional<std::string> UserConfig() override;
   // GetTempPathW, without its trailing separator.
   std::string TempFolder() override;
   std::string SystemRoot() override;
