@@ -8,6 +8,7 @@
 #include "platform/memory/memory_platform.h"
 #include "setup/check_command.h"
 #include "setup/install_command.h"
+#include "setup/setup_main.h"
 #include "setup/memory/memory_host_registrations.h"
 
 namespace zq {
@@ -64,7 +65,7 @@ class CommandsTest : public testing::Test {
   MemoryPlatform memory_;
   MemoryHostRegistrations registrations_{memory_.files, memory_.folder_maker};
   MemoryProbe probe_;
-  SetupSystem system_{memory_.platform, registrations_, probe_, false, {}};
+  SetupSystem system_{memory_.platform, registrations_, probe_, false, {}, {}};
 };
 
 TEST_F(CommandsTest, InstallsTheBrowsersFoundAndUninstallLeavesNothing) {
@@ -292,6 +293,23 @@ TEST_F(CommandsTest, APlaceOthersCouldChangeIsLeftAndFailsTheCheck) {
       << uninstall.errors;
   EXPECT_EQ(Files(), before);
   EXPECT_EQ(registrations_.entries, entries);
+}
+
+// "agent" exists only where the system gives it a command to run.
+TEST_F(CommandsTest, TheAgentCommandIsOfferedOnlyWhereTheSystemHasOne) {
+  const auto usage = [this](const std::vector<std::string>& arguments) {
+    return Run([](SetupSystem& system, const std::vector<std::string>& a) { return SetupMain(system, a); }, arguments);
+  };
+  EXPECT_EQ(usage({"--help"}).output.find("agent install"), std::string::npos);
+  EXPECT_EQ(usage({"agent", "check"}).status, 2);
+  std::vector<std::string> given;
+  system_.agent = [&given](const std::vector<std::string>& arguments) {
+    given = arguments;
+    return 7;
+  };
+  EXPECT_NE(usage({"--help"}).output.find("agent install [--system] [--agent PATH] [--force]"), std::string::npos);
+  EXPECT_EQ(usage({"agent", "check", "--system"}).status, 7);
+  EXPECT_EQ(given, (std::vector<std::string>{"check", "--system"}));
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(ReportsCommandTest, ListsAndShowsTheHostsTextReports) {
     MemoryPlatform memory;
     MemoryHostRegistrations registrations(memory.files, memory.folder_maker);
     PipeHostProbe probe;  // never asked
-    SetupSystem system{memory.platform, registrations, probe, false, {}};
+    SetupSystem system{memory.platform, registrations, probe, false, {}, {}};
     c.prepare(memory);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();

@@ -12,6 +12,8 @@
 namespace zq {
 namespace {
 
+int RunAgent(SetupSystem& system, const std::vector<std::string>& arguments) { return system.agent(arguments); }
+
 struct Command {
   const char* name;
   const char* usage;
@@ -28,23 +30,32 @@ constexpr Command kCommands[] = {
      RunUninstallCommand},
     {"check", "check [--browser NAME]...\n      tells why a browser cannot find or start the host", RunCheckCommand},
     {"reports", "reports [--show N]\n      lists the crash reports, newest first, or prints report N", RunReportsCommand},
+    {"agent",
+     "agent install [--system] [--agent PATH] [--force] | agent uninstall [--system] | agent check [--system]\n"
+     "      registers the download agent for this user or every user, removes it, or checks that it works",
+     RunAgent},
 };
 
-void PrintUsage(std::ostream& out) {
+// Whether the system has `command`.
+bool Offers(const SetupSystem& system, const Command& command) { return command.run != RunAgent || system.agent; }
+
+void PrintUsage(const SetupSystem& system, std::ostream& out) {
   out << "usage: zq_ext_chrome_setup COMMAND [ARGUMENTS...]\ncommands:\n";
-  for (const Command& command : kCommands) out << "  " << command.usage << "\n";
+  for (const Command& command : kCommands) {
+    if (Offers(system, command)) out << "  " << command.usage << "\n";
+  }
 }
 
 }  // namespace
 
 int SetupMain(SetupSystem& system, const std::vector<std::string>& arguments) {
   if (arguments.empty()) {
-    PrintUsage(std::cerr);
+    PrintUsage(system, std::cerr);
     return 2;
   }
   const std::string& name = arguments.front();
   if (name == "--help" || name == "-h") {
-    PrintUsage(std::cout);
+    PrintUsage(system, std::cout);
     return 0;
   }
   if (name == "--version") {
@@ -52,12 +63,12 @@ int SetupMain(SetupSystem& system, const std::vector<std::string>& arguments) {
     return 0;
   }
   for (const Command& command : kCommands) {
-    if (name == command.name) {
+    if (name == command.name && Offers(system, command)) {
       return command.run(system, std::vector<std::string>(arguments.begin() + 1, arguments.end()));
     }
   }
   std::cerr << "zq_ext_chrome_setup: no command \"" << name << "\"\n";
-  PrintUsage(std::cerr);
+  PrintUsage(system, std::cerr);
   return 2;
 }
 

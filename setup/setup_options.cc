@@ -34,6 +34,7 @@ Status AcceptId(const std::string& option, const std::string& id, const std::str
 int OptionSetOf(const std::string& option) {
   if (option == "--browser") return kBrowserOption;
   if (option == "--system") return kSystemOption;
+  if (option == "--agent" || option == "--force") return kAgentInstallOptions;
   const bool install = option == "--host" || option == "--chrome-extension" || option == "--firefox-addon";
   return install ? kInstallOptions : 0;
 }
@@ -48,6 +49,10 @@ Status TakeValue(const std::string& option, const std::string& value, PathStyle 
     if (!IsAbsolutePath(value, style)) return Status::Failed("--host needs an absolute path, not \"" + value + "\"");
     if (!options.host.empty() && options.host != value) return Status::Failed("--host given twice");
     options.host = value;
+  } else if (option == "--agent") {
+    if (!IsAbsolutePath(value, style)) return Status::Failed("--agent needs an absolute path, not \"" + value + "\"");
+    if (!options.agent.empty() && options.agent != value) return Status::Failed("--agent given twice");
+    options.agent = value;
   } else {
     if (Status status = AcceptId(option, value, ""); !status.ok()) return status;
     AddOnce(option == "--chrome-extension" ? options.chrome_extensions : options.firefox_addons, value);
@@ -73,8 +78,8 @@ ParsedOptions ParseSetupOptions(const std::vector<std::string>& arguments, int a
     const std::string& option = arguments[i];
     const int set = OptionSetOf(option);
     if (set == 0 || (allowed & set) == 0) return Refused("unknown option \"" + option + "\"");
-    if (option == "--system") {
-      parsed.options.system = true;
+    if (option == "--system" || option == "--force") {
+      (option == "--system" ? parsed.options.system : parsed.options.force) = true;
       continue;
     }
     if (i + 1 == arguments.size()) return Refused(option + " needs a value");

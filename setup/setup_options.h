@@ -1,4 +1,4 @@
-// The options of "install", "uninstall" and "check", and the extension IDs
+// The options of "install", "uninstall", "check" and "agent", and the extension IDs
 // they fall back on: the defaults file that a packager installs beside the
 // setup program.
 #ifndef ZQ_SETUP_SETUP_OPTIONS_H_
@@ -29,6 +29,8 @@ struct SetupOptions {
   std::vector<std::string> chrome_extensions;
   std::vector<std::string> firefox_addons;
   std::vector<const Browser*> browsers;  // empty: every browser
+  std::string agent;  // the agent library; "" when not given
+  bool force = false;
 
   // The IDs of `family`.
   const std::vector<std::string>& Ids(BrowserFamily family) const {
@@ -37,7 +39,7 @@ struct SetupOptions {
 };
 
 // Which options a command takes.
-enum OptionSet { kBrowserOption = 1, kSystemOption = 2, kInstallOptions = 4 };
+enum OptionSet { kBrowserOption = 1, kSystemOption = 2, kInstallOptions = 4, kAgentInstallOptions = 8 };
 
 // How the system the program runs on spells paths.
 enum class PathStyle { kPosix, kWindows };
@@ -69,6 +71,8 @@ inline constexpr char kInstallUsage[] =
     "install [--system] [--host PATH] [--chrome-extension ID]... [--firefox-addon ID]... [--browser NAME]...";
 inline constexpr char kUninstallUsage[] = "uninstall [--system] [--browser NAME]...";
 inline constexpr char kCheckUsage[] = "check [--browser NAME]...";
+inline constexpr char kAgentUsage[] =
+    "agent install [--system] [--agent PATH] [--force] | agent uninstall [--system] | agent check [--system]";
 
 // Fills in what the options of "install" leave out: the host
 // (`default_host` when --host is not given), which `is_host` must accept,

@@ -59,6 +59,16 @@ TEST(ParseSetupOptionsTest, TakesWhatEachCommandAllows) {
   }
 }
 
+TEST(ParseSetupOptionsTest, TakesTheAgentOptions) {
+  const ParsedOptions parsed = ParseSetupOptions({"--force", "--agent", "/opt/a.so", "--system", "--agent", "/opt/a.so"},
+                                                 kSystemOption | kAgentInstallOptions, PathStyle::kPosix);
+  ASSERT_TRUE(parsed.status.ok()) << parsed.status.message();
+  EXPECT_TRUE(parsed.options.force);
+  EXPECT_TRUE(parsed.options.system);
+  EXPECT_EQ(parsed.options.agent, "/opt/a.so");
+  EXPECT_FALSE(ParseSetupOptions({"--system"}, kSystemOption, PathStyle::kPosix).options.force);
+}
+
 TEST(ParseSetupOptionsTest, RefusesWhatItDoesNotKnow) {
   struct {
     const char* name;
@@ -84,6 +94,13 @@ TEST(ParseSetupOptionsTest, RefusesWhatItDoesNotKnow) {
        PathStyle::kPosix, "is not a Chromium extension ID"},
       {"firefox_id_without_at", {"--firefox-addon", "zq.quorrel.example"}, kAll, PathStyle::kPosix,
        "is not a Firefox add-on ID (name@domain or {GUID})"},
+      {"agent_option_to_install", {"--agent", "/a.so"}, kAll, PathStyle::kPosix, "unknown option \"--agent\""},
+      {"force_to_agent_uninstall", {"--force"}, kSystemOption, PathStyle::kPosix, "unknown option \"--force\""},
+      {"relative_agent", {"--agent", "libzq_aria2_agent.so"}, kSystemOption | kAgentInstallOptions, PathStyle::kPosix,
+       "--agent needs an absolute path"},
+      {"two_agents", {"--agent", "/a.so", "--agent", "/b.so"}, kAgentInstallOptions, PathStyle::kPosix,
+       "--agent given twice"},
+      {"agent_without_value", {"--agent"}, kAgentInstallOptions, PathStyle::kPosix, "--agent needs a value"},
   };
   for (const auto& c : cases) {
     const ParsedOptions parsed = ParseSetupOptions(c.arguments, c.allowed, c.style);

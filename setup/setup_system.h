@@ -5,6 +5,8 @@
 #define ZQ_SETUP_SETUP_SYSTEM_H_
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "setup/check_findings.h"
@@ -22,6 +24,9 @@ struct SetupSystem {
   // Adds check's findings on what the host shares with the download
   // manager; empty where there are none to add.
   std::function<void(Findings&)> check_shared;
+  // Runs "agent ARGUMENTS..."; empty where there is no download agent of
+  // ours to register, and the command is then unknown.
+  std::function<int(const std::vector<std::string>& arguments)> agent;
 };
 
 }  // namespace zq

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/utf16.h"
+#include "platform/linux/registry_linux.h"
 #include "policy/bho_folder.h"
 #include "setup/reports_command.h"
 
@@ -31,8 +32,11 @@ void CheckSharedParts(Platform& platform, Findings& findings) {
   const std::optional<std::string> class_id = platform.automation.ClassIdFromProgId(u"QuorrelAgent.Agent");
   if (!class_id) {
     findings.Add(Level::kWarning,
-                 "no download manager agent registered (QuorrelAgent.Agent in " + platform.folders.SystemRoot() +
-                     "/etc/quorrel/registry/HKCR.ini); the host works without it, with no downloads handed over");
+                 "no download manager agent registered (QuorrelAgent.Agent in " +
+                     UserClassesFile(platform.folders).value_or("this user's classes file") + " or " +
+                     MachineHiveFile(platform.folders, RegistryHive::kClassesRoot) +
+                     "); the host works without it, with no downloads handed over; register ours with: "
+                     "zq_ext_chrome_setup agent install");
   } else {
     const std::string library =
         platform.registry.ReadString(RegistryHive::kClassesRoot, "CLSID\\" + *class_id + "\\InprocServer32", "")

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "setup/linux/agent_command_linux.h"
 #include "setup/linux/check_shared_linux.h"
 #include "setup/linux/linux_host_registrations.h"
 #include "setup/setup_main.h"
@@ -33,8 +34,12 @@ int LinuxSetupMain(const std::vector<std::string>& arguments) {
   Platform& platform = system_platform->platform();
   LinuxHostRegistrations registrations(platform, SetupEnvironment::From(Variable), Variable("SUDO_USER"));
   PipeHostProbe probe;
-  SetupSystem system{platform, registrations, probe, StdoutTakesColour(),
-                     [&platform](Findings& findings) { CheckSharedParts(platform, findings); }};
+  const bool colour = StdoutTakesColour();
+  SetupSystem system{platform, registrations, probe, colour,
+                     [&platform](Findings& findings) { CheckSharedParts(platform, findings); },
+                     [&platform, colour](const std::vector<std::string>& agent_arguments) {
+                       return RunAgentCommand(platform, colour, agent_arguments);
+                     }};
   return SetupMain(system, arguments);
 }
 

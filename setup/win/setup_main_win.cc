@@ -28,7 +28,7 @@ int WinSetupMain() {
   WinHostRegistrations registrations(system_platform->platform());
   PipeHostProbe probe;
   const ConsoleOutput console;
-  SetupSystem system{system_platform->platform(), registrations, probe, /*colour=*/false, {}};
+  SetupSystem system{system_platform->platform(), registrations, probe, /*colour=*/false, {}, {}};
   return SetupMain(system, arguments);
 }
 
