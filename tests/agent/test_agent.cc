@@ -6,6 +6,7 @@
 //   QA_TEST_COMMIT       what CommitTasks4 answers (default 1)
 //   QA_TEST_FAIL_INVOKE  a method whose calls fail
 //   QA_TEST_MISSING_NAME a method the agent does not know
+//   QA_TEST_CHECK_SETUP  the text CheckSetup answers
 #include <json/json.h>
 
 #include <cstdlib>
@@ -21,7 +22,8 @@ struct qa_object {
 
 namespace {
 
-const char* const kMethods[] = {"GetInfo", "AddTask4", "CommitTasks4", "CancelTasks"};
+const char* const kMethods[] = {"GetInfo", "AddTask4", "CommitTasks4", "CancelTasks", "CheckSetup"};
+constexpr int32_t kMethodCount = static_cast<int32_t>(sizeof(kMethods) / sizeof(kMethods[0]));
 
 std::string Setting(const char* name) {
   const char* value = std::getenv(name);
@@ -66,7 +68,7 @@ __attribute__((visibility("default"))) int32_t qa_get_id_of_name(qa_object*, con
   entry["name"] = name;
   Log(entry);
   if (Setting("QA_TEST_MISSING_NAME") == name) return -1;
-  for (int32_t i = 0; i < 4; ++i) {
+  for (int32_t i = 0; i < kMethodCount; ++i) {
     if (std::strcmp(kMethods[i], name) == 0) {
       *id = i;
       return 0;
@@ -77,7 +79,7 @@ __attribute__((visibility("default"))) int32_t qa_get_id_of_name(qa_object*, con
 
 __attribute__((visibility("default"))) int32_t qa_invoke(qa_object* object, int32_t id, const qa_variant* args,
                                                          uint32_t arg_count, qa_variant* result) {
-  if (id < 0 || id > 3) return -1;
+  if (id < 0 || id >= kMethodCount) return -1;
   const std::string method = kMethods[id];
   Json::Value entry;
   entry["call"] = "invoke";
@@ -95,6 +97,9 @@ __attribute__((visibility("default"))) int32_t qa_invoke(qa_object* object, int3
     } else {
       *result = qa_variant{QA_VT_STRING, 0, object->answer.c_str(), static_cast<uint32_t>(object->answer.size())};
     }
+  } else if (method == "CheckSetup") {
+    object->answer = Setting("QA_TEST_CHECK_SETUP");
+    *result = qa_variant{QA_VT_STRING, 0, object->answer.c_str(), static_cast<uint32_t>(object->answer.size())};
   } else if (method == "CommitTasks4") {
     const std::string commit = Setting("QA_TEST_COMMIT");
     *result = qa_variant{QA_VT_INT32, commit.empty() ? 1 : std::atoi(commit.c_str()), nullptr, 0};
