@@ -2,9 +2,11 @@
 # from the top CMakeLists.txt after every target it installs.
 #
 # Everything goes to /usr/lib/zq_ext_chrome: the host, its crash reporter
-# (which the host loads from its own folder), the setup program (also as
-# /usr/bin/zq_ext_chrome_setup) and the defaults file naming the extensions
-# the manifests allow. The maintainer scripts have the setup program write
+# (which the host loads from its own folder), the download agent where the
+# build has it, the setup program (also as /usr/bin/zq_ext_chrome_setup) and
+# the defaults file naming the extensions the manifests allow. The agent is
+# not registered by the package: each user does that with
+# "zq_ext_chrome_setup agent install", which finds it beside the program. The maintainer scripts have the setup program write
 # the machine-wide manifests on configure and remove them before removal, so
 # that nothing is left in /etc once the package is gone.
 
@@ -28,6 +30,13 @@ file(CREATE_LINK ../${zq_package_dir}/zq_ext_chrome_setup ${zq_staging}/zq_ext_c
 
 install(TARGETS zq_ext_chrome zq_ext_chrome_setup RUNTIME DESTINATION ${zq_package_dir})
 install(TARGETS zq_bug_handler LIBRARY DESTINATION ${zq_package_dir})
+if(TARGET zq_aria2_agent)
+  install(TARGETS zq_aria2_agent LIBRARY DESTINATION ${zq_package_dir})
+  # The agent hands downloads to aria2, which works without it otherwise.
+  set(CPACK_DEBIAN_PACKAGE_SUGGESTS aria2)
+  set(zq_agent_description "
+On Linux, its download agent hands the extension's downloads to aria2.")
+endif()
 install(FILES ${zq_staging}/zq_ext_chrome.defaults DESTINATION ${zq_package_dir})
 install(FILES ${zq_staging}/zq_ext_chrome_setup DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${zq_staging}/changelog.gz
@@ -38,7 +47,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_DESCRIPTION "The native messaging host that the download manager's browser extension
 starts in Chromium, Google Chrome, Brave, Microsoft Edge, Vivaldi, Opera and
 Firefox, with its crash reporter and zq_ext_chrome_setup, which sets the host
-up per user and tells why a browser cannot start it.")
+up per user and tells why a browser cannot start it.${zq_agent_description}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION web)
