@@ -32,10 +32,11 @@ install(TARGETS zq_ext_chrome zq_ext_chrome_setup RUNTIME DESTINATION ${zq_packa
 install(TARGETS zq_bug_handler LIBRARY DESTINATION ${zq_package_dir})
 if(TARGET zq_aria2_agent)
   install(TARGETS zq_aria2_agent LIBRARY DESTINATION ${zq_package_dir})
-  # The agent hands downloads to aria2, which works without it otherwise.
+  # Suggests, not Depends: the host works without aria2, handing no downloads over.
   set(CPACK_DEBIAN_PACKAGE_SUGGESTS aria2)
   set(zq_agent_description "
-On Linux, its download agent hands the extension's downloads to aria2.")
+Its download agent hands the extension's downloads to aria2 once a user runs
+\"zq_ext_chrome_setup agent install\".")
 endif()
 install(FILES ${zq_staging}/zq_ext_chrome.defaults DESTINATION ${zq_package_dir})
 install(FILES ${zq_staging}/zq_ext_chrome_setup DESTINATION bin)
