@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import conversation_plan as plan  # noqa: E402
 from browsers import browser_named  # noqa: E402
+from download_chain import DownloadChain, agent_beside  # noqa: E402
 from harness import (Failure, ResultServer, Scratch, Skip, ask_host, host_processes,  # noqa: E402
                      register_host, stop_process_group, tail, wait_hosts_gone)
 
@@ -49,6 +50,7 @@ class Run:
         self.setup = setup
         self.scratch = Scratch()
         self.checkpoints = {}
+        self.chain = None
 
     def prepare(self):
         """Copies the extension, registers the host, seeds the host's files;
@@ -64,6 +66,11 @@ class Run:
                       self.environment, self.manifest)
         with open(os.path.join(self.scratch.bho, "BlackListPages"), "w") as file:
             file.write(plan.oversized_page_list())
+        # Chromium also carries a download through the aria2 agent built
+        # beside the host, to a file in the download folder.
+        agent = agent_beside(self.host)
+        if self.browser.name == "chromium" and agent is not None:
+            self.chain = DownloadChain(self.setup, agent, self.scratch, self.environment)
         return extension
 
     def expected_quorrel_info(self, program):
@@ -158,6 +165,8 @@ def run(name, host, setup):
         started = time.monotonic()
         extension = test.prepare()
         steps = plan.build_plan(test.expected_quorrel_info(program))
+        if test.chain is not None:
+            steps = plan.with_hand_off(steps, test.chain.request())
         observed = test.converse(program, extension, steps)
         elapsed = time.monotonic() - started
         print("  %s, extension %s, conversation done in %.1f s" % (
@@ -169,9 +178,13 @@ def run(name, host, setup):
         checks += plan.compare(steps, observed)
         checks += test.host_checks(browser.host_arguments(test.extension_id, test.manifest))
         checks.append(test.leftover_check())
+        if test.chain is not None:
+            checks.append(test.chain.arrival_check())
         for step in ("quit", "send_enable_plugin", "send_quit"):
             print("  %s: %s" % (step, plan.detail(observed, step) or "closed without an error text"))
     finally:
+        if test.chain is not None:
+            test.chain.close()
         test.scratch.remove()
     failed = [(check, problem) for check, problem in checks if problem is not None]
     for check, problem in checks:

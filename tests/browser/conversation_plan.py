@@ -86,6 +86,13 @@ def build_plan(quorrel_info):
     ]
 
 
+def with_hand_off(steps, request):
+    """The steps with a download handed over on the port: no reply, the
+    next awaited one proves it."""
+    at = next(i for i, step in enumerate(steps) if step.get("name") == "page_link_is_not_download") + 1
+    return steps[:at] + [_row("hand_off_download", "port", request, SILENCE)] + steps[at:]
+
+
 def oversized_page_list():
     """A page black list whose GetBlackListPages reply is over 1 MiB."""
     return "".join(chr(ord("a") + i % 26) * 9000 + "\n" for i in range(120))
