@@ -166,6 +166,9 @@ std::string HttpRpcEndpoint::Exchange(const std::string& request_bytes) {
     if (got == 0) return HttpAnswerBody(answer, true, &body) ? body : "";
     answer.append(buffer, static_cast<size_t>(got));
     if (answer.size() > kMaxAnswerBytes) return "";
+    // Whatever does not start as HTTP never becomes an answer.
+    const size_t start = answer.size() < 7 ? answer.size() : 7;
+    if (Lower(answer.substr(0, start)) != std::string("http/1.").substr(0, start)) return "";
   }
 }
 
