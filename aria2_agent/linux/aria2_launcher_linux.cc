@@ -42,7 +42,8 @@ std::string Aria2ConfigText(const Aria2Options& options) {
 }
 
 bool WritePrivateFile(const std::string& path, const std::string& text) {
-  const std::string temporary = path + ".new";
+  // A name of this process's own: two hosts may start aria2 at once.
+  const std::string temporary = path + ".new." + std::to_string(getpid());
   unlink(temporary.c_str());
   const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
