@@ -148,9 +148,8 @@ std::vector<long> Aria2Tree::Aria2Pids() const {
 }
 
 void Aria2Tree::StopAria2() {
-  if (Aria2Pids().empty()) return;
-  Rpc("aria2.forceShutdown");
-  for (int waited = 0; waited < 10000 && !Aria2Pids().empty(); waited += 100) SleepMs(100);
+  // By signal: aria2's own shutdown takes seconds, and nothing of its
+  // session is needed after the test.
   for (const long pid : Aria2Pids()) kill(static_cast<pid_t>(pid), SIGKILL);
   for (int waited = 0; waited < 10000 && !Aria2Pids().empty(); waited += 100) SleepMs(100);
   EXPECT_TRUE(Aria2Pids().empty()) << "an aria2 of the test outlives it";
