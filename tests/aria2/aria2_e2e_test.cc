@@ -85,6 +85,22 @@ TEST_F(Aria2E2eTest, ABatchWithARefusedUriLeavesNothing) {
   EXPECT_TRUE(tree_.WaitForDownload("two.bin", files_.at("/two.bin")));
 }
 
+// A thousand links in one batch, the last refused: the real aria2 takes
+// the 999 paused and gives them all up again.
+TEST_F(Aria2E2eTest, AThousandLinksWithTheLastRefusedLeaveNothing) {
+  std::vector<std::string> urls;
+  for (int i = 0; i < 999; ++i) urls.push_back(server_.Url("/missing" + std::to_string(i) + ".bin"));
+  urls.push_back("http://[malformed");
+  EXPECT_EQ(tree_.DirectCommit(urls), 0);
+  ASSERT_EQ(tree_.Aria2Pids().size(), 1u);
+  EXPECT_EQ(tree_.HeldUris(), std::vector<std::string>{});
+  EXPECT_EQ(server_.Requests("/missing0.bin"), 0);
+
+  urls.back() = server_.Url("/one.bin");
+  EXPECT_EQ(tree_.DirectCommit(urls), 1);
+  EXPECT_TRUE(tree_.WaitForDownload("one.bin", files_.at("/one.bin")));
+}
+
 // No aria2 answers and none may be started: the commit fails, the host
 // goes on.
 TEST_F(Aria2E2eTest, WithoutAria2TheCommitFails) {
