@@ -5,7 +5,7 @@ Every folder but tests/ is checked. A folder includes only its own headers
 and those of the folders its rule names. System headers (anything but the
 C++ standard library and the libraries a folder is built on) belong to the
 system folders alone: linux/ and win/ inside platform/ and inside each room
-(host/, bug_handler/, setup/, tools/). A system folder may include what its
+(host/, bug_handler/, setup/, tools/, aria2_agent/). A system folder may include what its
 parent may, and the system folder of the platform for the same system.
 No two files include each other's headers, directly or round a longer
 loop. Prints each violation as file:line and exits 1 when there is one.
@@ -29,10 +29,11 @@ ALLOWED = {
     "report": {"base", "platform", "bridge", "env", "report"},
     "host": HOST_LAYERS,
     "bug_handler": {"bug_handler"},
+    "aria2_agent": {"aria2_agent"},
     "setup": {"base", "platform", "bridge", "env", "policy", "bug_handler", "setup"},
     "setup/memory": {"base", "platform", "platform/memory", "setup", "setup/memory"},
     "tools": {"base", "platform", "tools"},
-    "fuzz": HOST_LAYERS | {"platform/memory", "bug_handler", "setup", "fuzz"},
+    "fuzz": HOST_LAYERS | {"platform/memory", "bug_handler", "setup", "aria2_agent", "fuzz"},
 }
 SYSTEMS = ("linux", "win")
 # Published headers that any folder may include: the crash reporter's C
@@ -55,7 +56,7 @@ unordered_map unordered_set utility valarray variant vector
 """.split())
 # Libraries the folders are built on, and who may use them.
 LIBRARY_HEADERS = {
-    "json/json.h": ("host/", "setup/", "fuzz/"),
+    "json/json.h": ("host/", "setup/", "fuzz/", "aria2_agent/"),
 }
 TEST_HEADERS = ("gtest/", "gmock/")
 # The published C interfaces are C headers.

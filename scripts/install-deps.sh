@@ -12,6 +12,7 @@ packages=(
   xvfb xdotool
   clang libclang-rt-dev
   passwd util-linux
+  aria2
 )
 if [ "${1:-}" = --package ]; then
   packages+=(dpkg-dev fakeroot file lintian nsis)
