@@ -2,12 +2,14 @@
 # Installs what the build and the tests need, from Debian's packages.
 # With --package, also what building and checking the Debian package needs
 # (scripts/package.sh) and makensis for the Windows installer
-# (scripts/package-windows.sh). Does nothing when everything is already there.
+# (scripts/package-windows.sh). Also unpacks jsoncpp's Debian source into
+# /usr/local/src/zq-ext-chrome, which scripts/build.sh links into the host
+# statically. Does nothing when everything is already there.
 set -euo pipefail
 
 packages=(
   cmake g++ ninja-build pkg-config python3
-  libjsoncpp-dev libgtest-dev libx11-dev libcurl4-openssl-dev
+  libjsoncpp-dev libgtest-dev libx11-dev libcurl4-openssl-dev dpkg-dev
   libunwind-dev libbenchmark-dev
   xvfb xdotool
   clang libclang-rt-dev
@@ -22,10 +24,26 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+jsoncpp=/usr/local/src/zq-ext-chrome/jsoncpp-1.9.5
+[ ${#missing[@]} -eq 0 ] && [ -e "$jsoncpp/CMakeLists.txt" ] && exit 0
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
-echo "installing: ${missing[*]}" >&2
+sources=/etc/apt/sources.list.d/debian-src.sources
+if [ ! -e "$sources" ]; then
+  sed 's/^Types: deb$/Types: deb-src/' /etc/apt/sources.list.d/debian.sources | "${as_root[@]}" tee "$sources" >/dev/null
+fi
+[ ${#missing[@]} -eq 0 ] || echo "installing: ${missing[*]}" >&2
 "${as_root[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+[ ${#missing[@]} -eq 0 ] ||
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "${missing[@]}" >/dev/null
+
+# The same jsoncpp as the packaged one (1.9.5), as source: the host links it
+# in, so that it binds no symbols of it at start.
+if [ ! -e "$jsoncpp/CMakeLists.txt" ]; then
+  download=$(mktemp -d)
+  (cd "$download" && apt-get source --download-only libjsoncpp >/dev/null 2>&1)
+  "${as_root[@]}" mkdir -p "$(dirname "$jsoncpp")"
+  "${as_root[@]}" tar -C "$(dirname "$jsoncpp")" --no-same-owner -xzf "$download"/libjsoncpp_1.9.5.orig.tar.gz
+  rm -rf "$download"
+fi
