@@ -43,6 +43,10 @@ install(FILES ${zq_staging}/zq_ext_chrome_setup DESTINATION bin)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/copyright ${zq_staging}/changelog.gz
         DESTINATION share/doc/zq-ext-chrome)
 install(FILES ${zq_staging}/zq_ext_chrome_setup.1.gz DESTINATION share/man/man1)
+if(ZQ_STATIC_RUNTIME)
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/lintian-overrides DESTINATION share/lintian/overrides
+          RENAME zq-ext-chrome)
+endif()
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_DESCRIPTION "The native messaging host that the download manager's browser extension
