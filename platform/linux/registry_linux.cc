@@ -40,9 +40,12 @@ std::optional<std::string> LinuxRegistry::ReadString(RegistryHive hive, std::str
                                                      std::string_view value_name) {
   const std::string_view name = value_name.empty() ? "@" : value_name;
   if (hive == RegistryHive::kClassesRoot && scope_ == Scope::kUserAndMachine) {
+    // Judged only once it has the value: most users have no such file, and
+    // the way to it takes a check of every folder on it.
     const std::optional<std::string> user = UserClassesFile(folders_);
-    if (user && UserClassesDistrust(folder_maker_, folders_).empty()) {
-      if (std::optional<std::string> value = ReadProfileString(files_, codec_, *user, key, name)) return value;
+    if (user) {
+      std::optional<std::string> value = ReadProfileString(files_, codec_, *user, key, name);
+      if (value && UserClassesDistrust(folder_maker_, folders_).empty()) return value;
     }
   }
   return ReadProfileString(files_, codec_, MachineHiveFile(folders_, hive), key, name);
