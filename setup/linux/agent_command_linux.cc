@@ -37,8 +37,8 @@ int Fail(const std::string& why) {
 // none this user could use.
 std::optional<ClassesFile> ChosenFile(Platform& platform, const SetupOptions& options) {
   if (options.system) {
-    return ClassesFile{MachineHiveFile(platform.folders, RegistryHive::kClassesRoot), platform.folders.SystemRoot() + "/etc",
-                       "quorrel/registry"};
+    return ClassesFile{MachineHiveFile(platform.folders, RegistryHive::kClassesRoot),
+                       platform.folders.SystemRoot() + "/etc", "quorrel/registry"};
   }
   const std::optional<std::string> path = UserClassesFile(platform.folders);
   const std::optional<std::string> config = platform.folders.UserConfig();
@@ -69,7 +69,8 @@ int Install(Platform& platform, const SetupOptions& options) {
   }
   const EntryKind kind = platform.files.Kind(library);
   if (kind != EntryKind::kFile && !(kind == EntryKind::kLink && platform.files.ReadFile(library))) {
-    return Fail("there is no agent library at " + library + (options.agent.empty() ? "; name it with --agent PATH" : ""));
+    return Fail("there is no agent library at " + library +
+                (options.agent.empty() ? "; name it with --agent PATH" : ""));
   }
   if (!options.system) {
     if (const std::string why = UserClassesDistrust(platform.folder_maker, platform.folders); !why.empty()) {
@@ -155,10 +156,16 @@ bool ReportAgentFindings(Findings& findings, const std::string& answer) {
     findings.Add(Level::kFailure, "the agent's CheckSetup answered no findings: " + Quoted(answer.substr(0, 200)));
     return false;
   }
-  const std::string aria2c = setup.get("aria2c", "").isString() ? setup.get("aria2c", "").asString() : "";
-  const std::string version = setup.get("version", "").isString() ? setup.get("version", "").asString() : "";
-  const bool rpc = setup.get("rpc", false).isBool() && setup.get("rpc", false).asBool();
-  const bool accepted = setup.get("accepted", false).isBool() && setup.get("accepted", false).asBool();
+  // A member of another kind reads as missing.
+  const Json::Value& members = setup;
+  const auto text = [&members](const char* name) {
+    return members[name].isString() ? members[name].asString() : std::string();
+  };
+  const auto flag = [&members](const char* name) { return members[name].isBool() && members[name].asBool(); };
+  const std::string aria2c = text("aria2c");
+  const std::string version = text("version");
+  const bool rpc = flag("rpc");
+  const bool accepted = flag("accepted");
   if (aria2c.empty()) {
     findings.Add(Level::kFailure, "aria2c is not installed (Debian package aria2)");
   } else {
@@ -174,9 +181,7 @@ bool ReportAgentFindings(Findings& findings, const std::string& answer) {
   } else {
     findings.Add(Level::kFailure, "aria2 did not accept a test download");
   }
-  if (setup.get("detail", "").isString() && !setup.get("detail", "").asString().empty()) {
-    findings.Add(Level::kNote, "agent: " + setup.get("detail", "").asString());
-  }
+  if (const std::string detail = text("detail"); !detail.empty()) findings.Add(Level::kNote, "agent: " + detail);
   return !aria2c.empty() && rpc && accepted;
 }
 
@@ -232,8 +237,7 @@ int Check(Platform& platform, bool colour, const SetupOptions& options) {
   }
   if (!IsOurClassId(*entries.class_id)) {
     findings.Add(Level::kFailure, std::string(kAgentProgId) + " names class id " + *entries.class_id + " in " + source +
-                                      ": another program's agent, not ours (replace it with: " + install +
-                                      " --force)");
+                                      ": another program's agent, not ours (replace it with: " + install + " --force)");
     return kFailure;
   }
   findings.Add(Level::kOk, std::string(kAgentProgId) + " is registered in " + source);
@@ -254,12 +258,19 @@ int Check(Platform& platform, bool colour, const SetupOptions& options) {
   LinuxRegistry machine_registry(platform.files, platform.folders, platform.folder_maker, platform.profile_codec,
                                  LinuxRegistry::Scope::kMachineOnly);
   LinuxAutomation machine_automation(machine_registry);
-  Platform view{platform.files,    platform.folders,
-                platform.keys,     options.system ? machine_registry : platform.registry,
+  Platform view{platform.files,
+                platform.folders,
+                platform.keys,
+                options.system ? machine_registry : platform.registry,
                 options.system ? machine_automation : platform.automation,
-                platform.processes, platform.system,  platform.http,
-                platform.launcher, platform.hardware, platform.random,
-                platform.folder_maker, platform.profile_codec};
+                platform.processes,
+                platform.system,
+                platform.http,
+                platform.launcher,
+                platform.hardware,
+                platform.random,
+                platform.folder_maker,
+                platform.profile_codec};
   ok = CheckAgentObject(view, findings, library) && ok;
   std::cout << (ok ? "Result: the download agent works.\n" : "Result: the download agent does not work.\n");
   return ok ? kSuccess : kFailure;
@@ -271,9 +282,9 @@ int RunAgentCommand(Platform& platform, bool colour, const std::vector<std::stri
   const std::string action = arguments.empty() ? "" : arguments.front();
   const int allowed = action == "install" ? kSystemOption | kAgentInstallOptions : kSystemOption;
   if (action != "install" && action != "uninstall" && action != "check") {
-    return PrintUsageError(Status::Failed(action.empty() ? "agent needs install, uninstall or check"
-                                                         : "agent has no \"" + action + "\""),
-                           kAgentUsage);
+    return PrintUsageError(
+        Status::Failed(action.empty() ? "agent needs install, uninstall or check" : "agent has no \"" + action + "\""),
+        kAgentUsage);
   }
   const ParsedOptions parsed =
       ParseSetupOptions(std::vector<std::string>(arguments.begin() + 1, arguments.end()), allowed, PathStyle::kPosix);
