@@ -29,6 +29,11 @@ Json::Value AddPaused(const Aria2Batch& batch, size_t i) {
   return call;
 }
 
+// Whether one addUri result of a multicall is aria2 taking `gid`.
+bool TookGid(const Json::Value& result, const std::string& gid) {
+  return result.isArray() && result.size() == 1 && result[0].isString() && result[0].asString() == gid;
+}
+
 // A multicall of `method` with each GID; true when every call succeeded.
 bool EachGid(RpcEndpoint& endpoint, const std::string& method, const std::string& token,
              const std::vector<std::string>& gids) {
@@ -86,7 +91,7 @@ bool CommitBatch(RpcEndpoint& endpoint, const Aria2Batch& batch) {
   bool garbled = false;
   for (size_t i = 0; i < results.size(); ++i) {
     const Json::Value& result = results[i];
-    if (result.isArray() && result.size() == 1 && result[0].isString() && result[0].asString() == batch.gids[i]) {
+    if (TookGid(result, batch.gids[i])) {
       accepted.push_back(batch.gids[i]);
     } else if (!result.isObject() || !result.isMember("code")) {
       garbled = true;  // neither taken nor refused: aria2 may hold it
@@ -109,8 +114,7 @@ bool AcceptsUri(RpcEndpoint& endpoint, const std::string& token, const std::stri
   Json::Value calls(Json::arrayValue);
   calls.append(AddPaused(batch, 0));
   const std::vector<Json::Value> results = Multicall(endpoint, calls);
-  const bool accepted = results.size() == 1 && results[0].isArray() && results[0].size() == 1 &&
-                        results[0][0].isString() && results[0][0].asString() == gid;
+  const bool accepted = results.size() == 1 && TookGid(results[0], gid);
   Discard(endpoint, token, {gid});
   return accepted;
 }
