@@ -14,7 +14,7 @@ import threading
 import time
 import urllib.request
 
-from harness import Failure, free_port
+from harness import Failure, free_port, host_processes
 
 kAgentName = "libzq_aria2_agent.so"
 kFileName = "chain-file.bin"
@@ -67,8 +67,10 @@ class DownloadChain:
     and download folder; what arrived there; the aria2 it started, stopped."""
 
     def __init__(self, setup, agent, scratch, environment):
-        if shutil.which("aria2c", path=environment["PATH"]) is None:
+        aria2c = shutil.which("aria2c", path=environment["PATH"])
+        if aria2c is None:
             raise Failure("aria2c is not installed (Debian's aria2): the download chain cannot run")
+        self.aria2c = os.path.realpath(aria2c)
         self.scratch = scratch
         self.environment = environment
         self.downloads = scratch.path("downloads")
@@ -136,17 +138,4 @@ class DownloadChain:
 
     def _aria2_processes(self):
         """The aria2c processes whose HOME is the scratch home."""
-        found = []
-        for name in os.listdir("/proc"):
-            if not name.isdigit():
-                continue
-            try:
-                if os.path.basename(os.readlink("/proc/%s/exe" % name)) != "aria2c":
-                    continue
-                with open("/proc/%s/environ" % name, "rb") as file:
-                    environ = file.read().split(b"\0")
-            except OSError:
-                continue
-            if ("HOME=" + self.scratch.home).encode() in environ:
-                found.append(int(name))
-        return found
+        return [process.pid for process in host_processes(self.aria2c, self.scratch.home)]

@@ -180,8 +180,8 @@ class HostProcess:
 
 
 def host_processes(host, home):
-    """The live processes of `host` whose HOME is `home`: the hosts this
-    test's browser started, and no one else's."""
+    """The live processes of the program `host` (its real path) whose HOME
+    is `home`: the hosts this test's browser started, and no one else's."""
     found = []
     for name in os.listdir("/proc"):
         if not name.isdigit():
