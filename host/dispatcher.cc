@@ -55,6 +55,7 @@ DispatchResult Dispatch(std::string_view payload, CommandContext& context) {
 }  // namespace
 
 DispatchResult DispatchRequest(std::string_view payload, CommandContext& context) {
+  context.host.NextRequest();
   try {
     return Dispatch(payload, context);
   } catch (...) {

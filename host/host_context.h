@@ -29,6 +29,10 @@ struct HostContext {
   Lazy<MonitorConfig> monitor_config;
   Lazy<CMonitorFilter> monitor_filter;
   Lazy<CStatReporter> stat_reporter;
+
+  // Called as each request starts: the shared INI files are checked for
+  // changes once per request.
+  void NextRequest();
 };
 
 // What the dispatcher hands to a command's handler: the process-wide objects

@@ -31,6 +31,7 @@ class StampedFiles : public Files {
   Status RemoveFile(const std::string& path) override { return Status::Failed(path); }
 
   std::optional<FileStamp> Stamp(const std::string& path) override {
+    ++stamps;
     const auto found = files.find(path);
     if (found == files.end()) return std::nullopt;
     return found->second.stamp;
@@ -44,6 +45,7 @@ class StampedFiles : public Files {
   std::map<std::string, File> files;
   int64_t now = 0;
   int reads = 0;
+  int stamps = 0;
 };
 
 constexpr int64_t kSecond = 1'000'000'000;
@@ -201,6 +203,38 @@ TEST(ProfileCacheTest, MissingFilesAndForgottenCopiesAreReadAgain) {
   EXPECT_EQ(Value(cache), "2");
   files.files.erase(kPath);
   EXPECT_EQ(Value(cache), "(none)");
+}
+
+// Once requests are counted, a request checks each file once and sees it
+// as it was then; the next request sees what changed in between. A copy too
+// fresh to trust, a missing file and a forgotten copy hold for their
+// request only.
+TEST(ProfileCacheTest, CountedRequestsCheckEachFileOnce) {
+  struct {
+    const char* name;
+    bool settled;
+    bool exists;
+  } const cases[] = {{"settled", true, true}, {"just changed", false, true}, {"missing", true, false}};
+  for (const auto& c : cases) {
+    StampedFiles files;
+    if (c.exists) files.files[kPath] = {"[Monitor]\nKey=1\n", kStamp};
+    files.now = c.settled ? kLater : kStamp.changed_ns;
+    ProfileCache cache(files, codec);
+    cache.NextRequest();
+    const std::string first = Value(cache);
+    files.files[kPath] = {"[Monitor]\nKey=2\n", FileStamp{1, 3, 16, 5000, 6000}};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Value(cache), first) << c.name << ": the same request";
+    EXPECT_EQ(files.stamps, 1) << c.name;
+    EXPECT_EQ(files.reads, 1) << c.name;
+
+    cache.NextRequest();
+    EXPECT_EQ(Value(cache), "2") << c.name << ": the next request";
+    files.files[kPath].content = "[Monitor]\nKey=3\n";  // within the same stamp
+    cache.Forget(kPath);
+    EXPECT_EQ(Value(cache), "3") << c.name << ": forgotten after a write";
+    EXPECT_EQ(Value(cache), "3") << c.name;
+    EXPECT_EQ(files.reads, 3) << c.name;
+  }
 }
 
 }  // namespace

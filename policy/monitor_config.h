@@ -27,7 +27,7 @@ std::u16string GetFilterIniPath(Platform& platform);
 // depend only on the environment, which cannot change under a running
 // process), and their parsed copies, kept while the files stay unchanged.
 // Made on first use and kept to the end of the process; used by the reader
-// thread only.
+// thread only. Made at the start of a request, and told of each next one.
 class MonitorConfig {
  public:
   explicit MonitorConfig(Platform& platform);
@@ -39,9 +39,11 @@ class MonitorConfig {
   const std::string& config_ini_path() const { return config_ini_path_; }
   const std::string& filter_ini_path() const { return filter_ini_path_; }
 
-  // Each read sees the file as it is at that moment, key by key.
+  // A request sees each file as it was at its first read in that request;
+  // before the first NextRequest, each read sees the file as it is then.
   IniFile ConfigIni() { return IniFile(platform_, config_ini_path_, cache_); }
   IniFile FilterIni() { return IniFile(platform_, filter_ini_path_, cache_); }
+  void NextRequest() { cache_.NextRequest(); }
 
  private:
   Platform& platform_;
