@@ -2,7 +2,8 @@
 # but jsoncpp, built from its Debian source package where it is given;
 # built from source for Windows (jsoncpp, and GoogleTest from
 # libgtest-dev), linked statically into every program. Either way the
-# project names them ${ZQ_JSON_LIBRARY}, GTest::gtest and GTest::gtest_main.
+# project names them ${ZQ_JSON_LIBRARY}, ${ZQ_UNWIND_LIBRARY} (Linux),
+# GTest::gtest and GTest::gtest_main.
 find_package(Threads REQUIRED)
 
 # jsoncpp's static library from its source tree ZQ_JSONCPP_SOURCE, without
@@ -39,7 +40,37 @@ if(WIN32)
   set(ZQ_JSON_LIBRARY jsoncpp_static)
 else()
   find_package(PkgConfig REQUIRED)
-  pkg_check_modules(LIBUNWIND REQUIRED IMPORTED_TARGET libunwind)
+  # libunwind linked into the crash library, from the source of the
+  # packaged version: the packaged archive is not position-independent.
+  # Built for local unwinding only, without the compressed debug sections
+  # it would need liblzma for.
+  set(ZQ_LIBUNWIND_SOURCE "" CACHE PATH "libunwind's source tree (Debian's source package, unpacked)")
+  if(EXISTS "${ZQ_LIBUNWIND_SOURCE}/configure" AND NOT ZQ_SANITIZE AND NOT ZQ_FUZZ)
+    include(ExternalProject)
+    set(zq_unwind_build ${CMAKE_BINARY_DIR}/libunwind)
+    ExternalProject_Add(zq_libunwind_build
+      SOURCE_DIR ${ZQ_LIBUNWIND_SOURCE}
+      BINARY_DIR ${zq_unwind_build}
+      CONFIGURE_COMMAND <SOURCE_DIR>/configure --quiet --disable-shared --enable-static --with-pic
+        --disable-minidebuginfo --disable-zlibdebuginfo --disable-documentation --disable-tests
+        --disable-coredump --disable-ptrace --disable-setjmp --disable-debug
+        CC=${CMAKE_C_COMPILER} "CFLAGS=-O2 -g -fstack-protector-strong -fstack-clash-protection -fcf-protection"
+      BUILD_COMMAND make --silent -C src libunwind.la
+      INSTALL_COMMAND ""
+      BUILD_BYPRODUCTS ${zq_unwind_build}/src/.libs/libunwind.a
+      LOG_CONFIGURE ON LOG_BUILD ON LOG_OUTPUT_ON_FAILURE ON)
+    # The generated headers are there only once configured.
+    file(MAKE_DIRECTORY ${zq_unwind_build}/include)
+    add_library(zq_libunwind STATIC IMPORTED)
+    set_target_properties(zq_libunwind PROPERTIES
+      IMPORTED_LOCATION ${zq_unwind_build}/src/.libs/libunwind.a
+      INTERFACE_INCLUDE_DIRECTORIES "${zq_unwind_build}/include;${ZQ_LIBUNWIND_SOURCE}/include")
+    add_dependencies(zq_libunwind zq_libunwind_build)
+    set(ZQ_UNWIND_LIBRARY zq_libunwind)
+  else()
+    pkg_check_modules(LIBUNWIND REQUIRED IMPORTED_TARGET libunwind)
+    set(ZQ_UNWIND_LIBRARY PkgConfig::LIBUNWIND)
+  endif()
   find_package(X11 REQUIRED)
   find_package(CURL REQUIRED)
   find_package(GTest REQUIRED)

@@ -2,9 +2,10 @@
 # Installs what the build and the tests need, from Debian's packages.
 # With --package, also what building and checking the Debian package needs
 # (scripts/package.sh) and makensis for the Windows installer
-# (scripts/package-windows.sh). Also unpacks jsoncpp's Debian source into
-# /usr/local/src/zq-ext-chrome, which scripts/build.sh links into the host
-# statically. Does nothing when everything is already there.
+# (scripts/package-windows.sh). Also unpacks the Debian sources of jsoncpp
+# and libunwind into /usr/local/src/zq-ext-chrome, which scripts/build.sh
+# links into the host and its crash library statically. Does nothing when
+# everything is already there.
 set -euo pipefail
 
 packages=(
@@ -24,8 +25,10 @@ missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
 done
-jsoncpp=/usr/local/src/zq-ext-chrome/jsoncpp-1.9.5
-[ ${#missing[@]} -eq 0 ] && [ -e "$jsoncpp/CMakeLists.txt" ] && exit 0
+unpacked=/usr/local/src/zq-ext-chrome
+jsoncpp=$unpacked/jsoncpp-1.9.5
+libunwind=$unpacked/libunwind-1.6.2
+[ ${#missing[@]} -eq 0 ] && [ -e "$jsoncpp/CMakeLists.txt" ] && [ -e "$libunwind/configure" ] && exit 0
 
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
@@ -43,7 +46,18 @@ fi
 if [ ! -e "$jsoncpp/CMakeLists.txt" ]; then
   download=$(mktemp -d)
   (cd "$download" && apt-get source --download-only libjsoncpp >/dev/null 2>&1)
-  "${as_root[@]}" mkdir -p "$(dirname "$jsoncpp")"
-  "${as_root[@]}" tar -C "$(dirname "$jsoncpp")" --no-same-owner -xzf "$download"/libjsoncpp_1.9.5.orig.tar.gz
+  "${as_root[@]}" mkdir -p "$unpacked"
+  "${as_root[@]}" tar -C "$unpacked" --no-same-owner -xzf "$download"/libjsoncpp_1.9.5.orig.tar.gz
+  rm -rf "$download"
+fi
+# The same libunwind as the packaged one (1.6.2, with Debian's patches), as
+# source: the packaged archive cannot go into a shared library.
+if [ ! -e "$libunwind/configure" ]; then
+  download=$(mktemp -d)
+  (cd "$download" && apt-get source --download-only libunwind >/dev/null 2>&1 &&
+    dpkg-source --no-check -x libunwind_1.6.2-*.dsc libunwind >/dev/null)
+  "${as_root[@]}" mkdir -p "$unpacked"
+  "${as_root[@]}" rm -rf "$libunwind"
+  "${as_root[@]}" cp -R "$download/libunwind" "$libunwind"
   rm -rf "$download"
 fi
