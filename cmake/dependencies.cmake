@@ -80,6 +80,10 @@ else()
   # as the system has it.
   set(ZQ_JSONCPP_SOURCE "" CACHE PATH "jsoncpp's source tree (Debian's source package, unpacked)")
   if(EXISTS "${ZQ_JSONCPP_SOURCE}/CMakeLists.txt" AND NOT ZQ_SANITIZE AND NOT ZQ_FUZZ)
+    # A section per function and object, everywhere from here on, so that
+    # the host's link leaves out whatever it never calls of jsoncpp and its
+    # own libraries.
+    add_compile_options(-ffunction-sections -fdata-sections)
     zq_add_jsoncpp_source()
     # Into shared libraries too, and hardened as Debian builds it.
     set_target_properties(jsoncpp_static PROPERTIES POSITION_INDEPENDENT_CODE ON)
