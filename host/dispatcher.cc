@@ -19,12 +19,13 @@ const CommandRow* FindCommand(const std::string& name) {
   return nullptr;
 }
 
-std::optional<std::string> ReplyText(Json::Value& request, Json::Value result) {
-  request["result"] = std::move(result);
-  std::string text = WriteCompactJson(request);
+std::optional<std::string> ReplyText(const Json::Value& request, const Json::Value& result) {
+  std::string text;
+  text.reserve(256);  // a reply of most commands, written without growing
+  AppendCompactJsonWith(request, "result", result, text);
   if (text.size() <= kMaxReplyBytes) return text;
-  request["result"] = *RetValReply(false, HandlerOutput());
-  text = WriteCompactJson(request);
+  text.clear();
+  AppendCompactJsonWith(request, "result", *RetValReply(false, HandlerOutput()), text);
   if (text.size() <= kMaxReplyBytes) return text;
   return std::nullopt;
 }
@@ -35,7 +36,8 @@ DispatchResult Dispatch(std::string_view payload, CommandContext& context) {
   const std::optional<std::string> repaired = RepairedRequestText(payload);
   if (repaired) payload = *repaired;
   Json::Value request;
-  if (!reader.parse(payload.data(), payload.data() + payload.size(), request, true)) return {};
+  // Comments are allowed but not kept: no reply carries them.
+  if (!reader.parse(payload.data(), payload.data() + payload.size(), request, false)) return {};
   const CommandRow* row = FindCommand(std::as_const(request)["funcName"].asString());
   if (row == nullptr) return {};
 
@@ -47,7 +49,7 @@ DispatchResult Dispatch(std::string_view payload, CommandContext& context) {
   DispatchResult result;
   result.stop_reading = row->stops_reading;
   if (std::optional<Json::Value> reply = row->reply(succeeded, output)) {
-    result.reply = ReplyText(request, std::move(*reply));
+    result.reply = ReplyText(request, *reply);
   }
   return result;
 }

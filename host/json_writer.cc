@@ -44,6 +44,37 @@ void AppendQuoted(std::string_view text, std::string& out) {
   out.push_back('"');
 }
 
+void AppendMember(std::string_view name, const Json::Value& value, bool first, std::string& out) {
+  if (!first) out.push_back(',');
+  AppendQuoted(name, out);
+  out.push_back(':');
+  AppendCompactJson(value, out);
+}
+
+// The members in the library's key order (bytes compared as unsigned, then
+// the shorter first), with `extra_name` in its place when `extra` is given.
+void AppendObject(const Json::Value& object, std::string_view extra_name, const Json::Value* extra,
+                  std::string& out) {
+  out.push_back('{');
+  bool first = true;
+  for (auto member = object.begin(); member != object.end(); ++member) {
+    const char* name_end = nullptr;
+    const char* name_begin = member.memberName(&name_end);
+    const std::string_view name(name_begin, static_cast<size_t>(name_end - name_begin));
+    if (extra != nullptr && name.compare(extra_name) >= 0) {
+      AppendMember(extra_name, *extra, first, out);
+      first = false;
+      const bool replaced = name == extra_name;
+      extra = nullptr;
+      if (replaced) continue;
+    }
+    AppendMember(name, *member, first, out);
+    first = false;
+  }
+  if (extra != nullptr) AppendMember(extra_name, *extra, first, out);
+  out.push_back('}');
+}
+
 }  // namespace
 
 void AppendCompactJson(const Json::Value& value, std::string& out) {
@@ -79,20 +110,15 @@ void AppendCompactJson(const Json::Value& value, std::string& out) {
       out.push_back(']');
       return;
     }
-    case Json::objectValue: {
-      out.push_back('{');
-      for (auto member = value.begin(); member != value.end(); ++member) {
-        if (member != value.begin()) out.push_back(',');
-        const char* name_end = nullptr;
-        const char* name = member.memberName(&name_end);
-        AppendQuoted(std::string_view(name, static_cast<size_t>(name_end - name)), out);
-        out.push_back(':');
-        AppendCompactJson(*member, out);
-      }
-      out.push_back('}');
+    case Json::objectValue:
+      AppendObject(value, {}, nullptr, out);
       return;
-    }
   }
+}
+
+void AppendCompactJsonWith(const Json::Value& object, std::string_view name, const Json::Value& member,
+                           std::string& out) {
+  AppendObject(object, name, &member, out);
 }
 
 std::string WriteCompactJson(const Json::Value& value) {

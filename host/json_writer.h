@@ -5,6 +5,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <string_view>
 
 namespace zq {
 
@@ -20,6 +21,13 @@ void AppendCompactJson(const Json::Value& value, std::string& out);
 
 // The same text as a string of its own.
 std::string WriteCompactJson(const Json::Value& value);
+
+// The text of `object` (an object, or null for an empty one) with `member` written as its member
+// `name`, in that name's place in the key order, instead of any member of
+// that name it has: what AppendCompactJson writes after object[name] =
+// member, without changing or copying `object`.
+void AppendCompactJsonWith(const Json::Value& object, std::string_view name, const Json::Value& member,
+                           std::string& out);
 
 }  // namespace zq
 

@@ -83,5 +83,23 @@ TEST(JsonWriterTest, MalformedUtf8BecomesTheReplacementCharacter) {
             "\"a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD\"");
 }
 
+// A member written in passing lands where the library would keep it, and
+// takes the place of one of the same name.
+TEST(JsonWriterTest, AMemberWrittenInPassingIsWhereAssigningWouldPutIt) {
+  const Json::Value result = Parsed(R"([{"retVal":true}])");
+  const char* const objects[] = {
+      "{}", "null", R"({"funcName":"x"})", R"({"a":1,"z":2})", R"({"result":"old","s":1})",
+      R"({"res":1,"result2":2,"resulu":3,"Result":4})", R"({"r\u00e9":1,"rf":2})", R"({"\u0000":1,"~":2})",
+  };
+  for (const char* text : objects) {
+    const Json::Value object = Parsed(text);
+    Json::Value assigned = object;
+    assigned["result"] = result;
+    std::string written;
+    AppendCompactJsonWith(object, "result", result, written);
+    EXPECT_EQ(written, WriteCompactJson(assigned)) << text;
+  }
+}
+
 }  // namespace
 }  // namespace zq
