@@ -25,7 +25,8 @@ std::optional<std::string> ReplyText(const Json::Value& request, const Json::Val
   AppendCompactJsonWith(request, "result", result, text);
   if (text.size() <= kMaxReplyBytes) return text;
   text.clear();
-  AppendCompactJsonWith(request, "result", *RetValReply(false, HandlerOutput()), text);
+  Json::Value unused;
+  AppendCompactJsonWith(request, "result", *RetValReply(false, HandlerOutput(), unused), text);
   if (text.size() <= kMaxReplyBytes) return text;
   return std::nullopt;
 }
@@ -48,7 +49,8 @@ DispatchResult Dispatch(std::string_view payload, CommandContext& context) {
 
   DispatchResult result;
   result.stop_reading = row->stops_reading;
-  if (std::optional<Json::Value> reply = row->reply(succeeded, output)) {
+  Json::Value scratch;
+  if (const Json::Value* reply = row->reply(succeeded, output, scratch)) {
     result.reply = ReplyText(request, *reply);
   }
   return result;

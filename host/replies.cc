@@ -21,35 +21,46 @@ Json::Value ResultArray(bool succeeded, const char* name = nullptr, Json::Value 
   return array;
 }
 
+// [{"retVal": succeeded}], built once for each value.
+const Json::Value* FixedResult(bool succeeded) {
+  static const Json::Value kSucceeded = ResultArray(true);
+  static const Json::Value kFailed = ResultArray(false);
+  return succeeded ? &kSucceeded : &kFailed;
+}
+
+const Json::Value* Built(Json::Value& scratch, Json::Value result) {
+  scratch = std::move(result);
+  return &scratch;
+}
+
 }  // namespace
 
-std::optional<Json::Value> RetValReply(bool succeeded, const HandlerOutput&) { return ResultArray(succeeded); }
+const Json::Value* RetValReply(bool succeeded, const HandlerOutput&, Json::Value&) { return FixedResult(succeeded); }
 
-std::optional<Json::Value> BoolValueReply(bool succeeded, const HandlerOutput& output) {
-  if (!succeeded) return ResultArray(false);
-  return ResultArray(true, "value", output.flag);
+const Json::Value* BoolValueReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch) {
+  if (!succeeded) return FixedResult(false);
+  return Built(scratch, ResultArray(true, "value", output.flag));
 }
 
-std::optional<Json::Value> TextValueReply(bool succeeded, const HandlerOutput& output) {
-  if (!succeeded) return ResultArray(false);
-  return ResultArray(true, "value", output.text);
+const Json::Value* TextValueReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch) {
+  if (!succeeded) return FixedResult(false);
+  return Built(scratch, ResultArray(true, "value", output.text));
 }
 
-std::optional<Json::Value> BlackListReply(bool succeeded, const HandlerOutput& output) {
-  if (!succeeded || output.entries.empty()) return ResultArray(false);
+const Json::Value* BlackListReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch) {
+  if (!succeeded || output.entries.empty()) return FixedResult(false);
   Json::Value list(Json::arrayValue);
   for (const std::string& entry : output.entries) list.append(entry);
-  return ResultArray(true, "blackList", std::move(list));
+  return Built(scratch, ResultArray(true, "blackList", std::move(list)));
 }
 
-std::optional<Json::Value> InfoReply(bool succeeded, const HandlerOutput& output) {
-  Json::Value array = ResultArray(succeeded);
-  if (succeeded) {
-    for (const auto& [name, text] : output.result_members) array[0][name] = text;
-  }
-  return array;
+const Json::Value* InfoReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch) {
+  if (!succeeded) return FixedResult(false);
+  Json::Value array = ResultArray(true);
+  for (const auto& [name, text] : output.result_members) array[0][name] = text;
+  return Built(scratch, std::move(array));
 }
 
-std::optional<Json::Value> NoReply(bool, const HandlerOutput&) { return std::nullopt; }
+const Json::Value* NoReply(bool, const HandlerOutput&, Json::Value&) { return nullptr; }
 
 }  // namespace zq

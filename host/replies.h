@@ -1,12 +1,12 @@
-// The kinds of reply a command gives: each builds the "result" array of the
+// The kinds of reply a command gives: each gives the "result" array of the
 // reply from the handler's success and outputs, or nothing for a command
-// that answers nothing.
+// that answers nothing. A result that depends on the outputs is built into
+// the caller's `scratch`; the fixed ones are shared, built once.
 #ifndef ZQ_HOST_REPLIES_H_
 #define ZQ_HOST_REPLIES_H_
 
 #include <json/json.h>
 
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -21,22 +21,22 @@ struct HandlerOutput {
   std::vector<std::pair<std::string, std::string>> result_members;
 };
 
-// The "result" array; nullopt when no reply is written.
-using ReplyBuilder = std::optional<Json::Value> (*)(bool succeeded, const HandlerOutput& output);
+// The "result" array; nullptr when no reply is written.
+using ReplyBuilder = const Json::Value* (*)(bool succeeded, const HandlerOutput& output, Json::Value& scratch);
 
 // [{"retVal": succeeded}]
-std::optional<Json::Value> RetValReply(bool succeeded, const HandlerOutput& output);
+const Json::Value* RetValReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch);
 // On success, a value object after the result: {"value": flag}.
-std::optional<Json::Value> BoolValueReply(bool succeeded, const HandlerOutput& output);
+const Json::Value* BoolValueReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch);
 // On success, a value object after the result: {"value": text}.
-std::optional<Json::Value> TextValueReply(bool succeeded, const HandlerOutput& output);
+const Json::Value* TextValueReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch);
 // "retVal" true and a black-list object {"blackList": [...]} only when the
 // list has entries; an empty list answers like a failure.
-std::optional<Json::Value> BlackListReply(bool succeeded, const HandlerOutput& output);
+const Json::Value* BlackListReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch);
 // On success, the handler's named strings inside the result object.
-std::optional<Json::Value> InfoReply(bool succeeded, const HandlerOutput& output);
+const Json::Value* InfoReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch);
 // The handler ran; nothing is written.
-std::optional<Json::Value> NoReply(bool succeeded, const HandlerOutput& output);
+const Json::Value* NoReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch);
 
 }  // namespace zq
 
