@@ -105,12 +105,17 @@ class FolderLock {
 // a time, so that a rewrite replaces the file and keeps the link; a link of
 // anybody else, planted in a shared folder, must neither steer a write into
 // another file nor hand out the content of one, so the path then names no
-// usable file.
-Status ResolvedPath(const std::string& path, std::string& target) {
+// usable file. `found`, when given, gets the status of the file resolved
+// to, with no type when there is none.
+Status ResolvedPath(const std::string& path, std::string& target, struct stat* found = nullptr) {
   target = path;
   for (int links = 0; links < kMaxLinks; ++links) {
     struct stat info;
-    if (lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return Status::Ok();
+    if (lstat(target.c_str(), &info) != 0) info.st_mode = 0;
+    if (!S_ISLNK(info.st_mode)) {
+      if (found != nullptr) *found = info;
+      return Status::Ok();
+    }
     if (info.st_uid != geteuid() && info.st_uid != 0) {
       return Status::Failed("follow " + target + ": a link of another user");
     }
@@ -310,10 +315,8 @@ FileCalls& FileCalls::System() {
 std::optional<FileStamp> LinuxFiles::Stamp(const std::string& path) {
   std::string target;
   struct stat info;
-  if (path.empty() || !ResolvedPath(path, target).ok() || lstat(target.c_str(), &info) != 0 ||
-      !S_ISREG(info.st_mode)) {
-    return std::nullopt;
-  }
+  // One look at the file: the last step of resolving the path is its status.
+  if (path.empty() || !ResolvedPath(path, target, &info).ok() || !S_ISREG(info.st_mode)) return std::nullopt;
   return StampOf(info);
 }
 
