@@ -123,9 +123,15 @@ std::string ToWellFormedUtf8(std::string_view text) {
 }
 
 std::string WideToUtf8(std::u16string_view text) {
-  std::string out;
-  out.reserve(text.size() * 3 + 1);
-  for (size_t i = 0; i < text.size(); ++i) {
+  // ASCII, by far the most common text, narrowed as it is, into a string
+  // of its exact size (short ones need no allocation).
+  size_t ascii = 0;
+  while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
+  std::string out(ascii, '\0');
+  for (size_t k = 0; k < ascii; ++k) out[k] = static_cast<char>(text[k]);
+  if (ascii == text.size()) return out;
+  out.reserve(ascii + (text.size() - ascii) * 3);
+  for (size_t i = ascii; i < text.size(); ++i) {
     char32_t unit = text[i];
     if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
         text[i + 1] <= 0xDFFF) {

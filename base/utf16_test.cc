@@ -19,6 +19,7 @@ TEST(Utf16Test, RoundTripsValidText) {
       {"three_byte", "\xE2\x82\xAC", u"\u20AC"},
       {"surrogate_pair", "\xF0\x9F\x98\x80", u"\U0001F600"},
       {"nul_inside", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+      {"ascii_then_more", "ab\xC3\xA9z\xF0\x9F\x98\x80", u"ab\u00E9z\U0001F600"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Utf8ToWide(c.utf8), c.utf16) << c.name;
@@ -36,6 +37,7 @@ TEST(Utf16Test, ReplacesMalformedInput) {
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToWide(c.utf8), c.utf16) << c.name;
   EXPECT_EQ(WideToUtf8(std::u16string(1, char16_t(0xD800)) + u"x"), "\xEF\xBF\xBDx");
+  EXPECT_EQ(WideToUtf8(u"x" + std::u16string(1, char16_t(0xDC00))), "x\xEF\xBF\xBD");
 }
 
 TEST(Utf16Test, RepairsMalformedUtf8AndKeepsTheRest) {
