@@ -1,5 +1,8 @@
 #include "base/utf16.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace zq {
 namespace {
 
@@ -80,8 +83,7 @@ std::u16string Utf8ToWide(std::string_view text) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     // A run of ASCII, by far the most common text, is widened as it is.
-    size_t ascii = i;
-    while (ascii < text.size() && static_cast<unsigned char>(text[ascii]) < 0x80) ++ascii;
+    const size_t ascii = i + AsciiPrefixLength(text.substr(i));
     if (ascii > i) {
       const size_t start = out.size();
       out.resize(start + (ascii - i));
@@ -94,9 +96,21 @@ std::u16string Utf8ToWide(std::string_view text) {
   return out;
 }
 
+size_t AsciiPrefixLength(std::string_view text) {
+  // Eight bytes at a time: requests and stored values are mostly ASCII.
+  constexpr uint64_t kHighBits = 0x8080808080808080u;
+  size_t at = 0;
+  for (uint64_t word; at + sizeof word <= text.size(); at += sizeof word) {
+    std::memcpy(&word, text.data() + at, sizeof word);
+    if ((word & kHighBits) != 0) break;
+  }
+  while (at < text.size() && static_cast<unsigned char>(text[at]) < 0x80) ++at;
+  return at;
+}
+
 bool IsWellFormedUtf8(std::string_view text) {
   char32_t cp;
-  for (size_t i = 0; i < text.size();) {
+  for (size_t i = AsciiPrefixLength(text); i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
     } else if (!DecodeOne(text, i, cp)) {

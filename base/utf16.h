@@ -15,6 +15,9 @@ std::u16string Utf8ToWide(std::string_view text);
 // Unpaired surrogates become U+FFFD.
 std::string WideToUtf8(std::u16string_view text);
 
+// The length of the run of ASCII bytes `text` starts with.
+size_t AsciiPrefixLength(std::string_view text);
+
 // True when `text` is well-formed UTF-8: no stray or missing continuation
 // bytes, no overlong forms, no encoded surrogates, nothing above U+10FFFF.
 bool IsWellFormedUtf8(std::string_view text);

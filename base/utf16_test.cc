@@ -65,5 +65,20 @@ TEST(Utf16Test, RepairsMalformedUtf8AndKeepsTheRest) {
   }
 }
 
+// ASCII is skipped eight bytes at a time: a byte that is not ASCII is found
+// at every place in and around those words.
+TEST(Utf16Test, FindsTheFirstNonAsciiByteAnywhere) {
+  const std::string ascii(20, 'a');
+  for (size_t at = 0; at < ascii.size(); ++at) {
+    std::string text = ascii;
+    text[at] = '\x80';
+    EXPECT_EQ(AsciiPrefixLength(text), at) << at;
+    EXPECT_FALSE(IsWellFormedUtf8(text)) << at;
+    EXPECT_EQ(Utf8ToWide(text), Utf8ToWide(ascii.substr(0, at)) + u"\uFFFD" + Utf8ToWide(ascii.substr(at + 1))) << at;
+  }
+  EXPECT_EQ(AsciiPrefixLength(ascii), ascii.size());
+  EXPECT_EQ(AsciiPrefixLength(""), 0u);
+}
+
 }  // namespace
 }  // namespace zq

@@ -1,6 +1,5 @@
 #include "host/json_writer.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "base/utf16.h"
@@ -13,12 +12,10 @@ bool NeedsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte
 void AppendQuoted(std::string_view text, std::string& out) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";
   // Strings read from files may hold any bytes; the browser takes only
-  // UTF-8. Most are ASCII, which is checked no further.
+  // UTF-8.
   std::string repaired;
-  const auto first_non_ascii = std::find_if(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-  const size_t ascii = static_cast<size_t>(first_non_ascii - text.begin());
-  if (ascii < text.size() && !IsWellFormedUtf8(text.substr(ascii))) {
-    repaired = std::string(text.substr(0, ascii)) + ToWellFormedUtf8(text.substr(ascii));
+  if (!IsWellFormedUtf8(text)) {
+    repaired = ToWellFormedUtf8(text);
     text = repaired;
   }
   out.push_back('"');
