@@ -6,6 +6,7 @@
 #include <json/json.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/host_context.h"
@@ -19,7 +20,7 @@ namespace zq {
 using CommandHandler = bool (*)(CommandContext& context, const Json::Value& params, HandlerOutput& output);
 
 struct CommandRow {
-  const char* name;
+  std::string_view name;
   // Rows that read arguments look "paramters" up on the request itself,
   // which adds it as null when absent.
   bool reads_params;

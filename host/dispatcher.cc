@@ -12,7 +12,7 @@
 namespace zq {
 namespace {
 
-const CommandRow* FindCommand(const std::string& name) {
+const CommandRow* FindCommand(std::string_view name) {
   for (const CommandRow& row : CommandTable()) {
     if (name == row.name) return &row;
   }

@@ -100,7 +100,7 @@ TEST_F(DispatcherTest, EveryCommandThroughTheTable) {
     covered.insert(c.name);
   }
   std::set<std::string> commands;
-  for (const CommandRow& row : CommandTable()) commands.insert(row.name);
+  for (const CommandRow& row : CommandTable()) commands.emplace(row.name);
   EXPECT_EQ(covered, commands) << "every command has its row";
 
   // What the commands without a reply did.

@@ -1,5 +1,7 @@
 #include "policy/ini_access.h"
 
+#include <algorithm>
+
 #include "base/decimal.h"
 #include "base/utf16.h"
 #include "platform/profile_files.h"
@@ -32,9 +34,8 @@ namespace {
 // A stored value as the accessors see it: up to its first NUL, at most
 // kMaxIniValueUnits units.
 std::u16string AsRead(const std::optional<std::string>& stored) {
-  std::u16string value = Utf8ToWide(stored.value_or(""));
-  value = value.substr(0, value.find(u'\0'));
-  if (value.size() > kMaxIniValueUnits) value.resize(kMaxIniValueUnits);
+  std::u16string value = stored ? Utf8ToWide(*stored) : std::u16string();
+  value.resize(std::min({value.find(u'\0'), value.size(), kMaxIniValueUnits}));
   return value;
 }
 
