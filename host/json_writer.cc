@@ -1,5 +1,6 @@
 #include "host/json_writer.h"
 
+#include <array>
 #include <string_view>
 
 #include "base/utf16.h"
@@ -7,7 +8,15 @@
 namespace zq {
 namespace {
 
-bool NeedsEscape(unsigned char byte) { return byte < 0x20 || byte == '"' || byte == '\\'; }
+// The bytes a JSON string cannot hold as they are, by value.
+constexpr std::array<bool, 256> kNeedsEscape = [] {
+  std::array<bool, 256> table{};
+  for (int byte = 0; byte < 0x20; ++byte) table[byte] = true;
+  table['"'] = table['\\'] = true;
+  return table;
+}();
+
+bool NeedsEscape(unsigned char byte) { return kNeedsEscape[byte]; }
 
 void AppendQuoted(std::string_view text, std::string& out) {
   static constexpr char kHexDigits[] = "0123456789ABCDEF";

@@ -69,8 +69,8 @@ std::u16string IndexedKey(std::u16string_view prefix, int32_t index) {
 }  // namespace
 
 bool IsDynamicLink(std::u16string_view link) {
-  const std::u16string lowered = LowerAscii(link);
-  return Contains(lowered, u"?") && !Contains(lowered, u"magnet:?");
+  // "?" has no case: most links are settled before any lowering.
+  return link.find(u'?') != std::u16string_view::npos && !Contains(LowerAscii(link), u"magnet:?");
 }
 
 CMonitorFilter::CMonitorFilter(MonitorConfig& config) : config_(config) { LoadFilterIni(); }
