@@ -56,10 +56,13 @@ chown nobody "$scratch"
 "${as_root[@]}" runuser -u nobody -- env -i PATH=/usr/bin:/bin HOME="$scratch" TMPDIR="$scratch" \
   zq_ext_chrome_setup check || { echo "FAIL: zq_ext_chrome_setup check" >&2; failed=1; }
 rm -rf "$scratch"
-# Built with jsoncpp's source, the host needs no shared library but libc's.
+# Built with jsoncpp's and libunwind's sources, the host and its crash
+# library need no shared library but libc's.
 if [ -e /usr/share/lintian/overrides/zq-ext-chrome ]; then
-  others=$(ldd /usr/lib/zq_ext_chrome/zq_ext_chrome | grep -vE 'linux-vdso|libc\.so|libm\.so|ld-linux' || true)
-  [ -z "$others" ] || { echo "FAIL: the host needs more than libc: $others" >&2; failed=1; }
+  for program in zq_ext_chrome libZQBugHandler.so; do
+    others=$(ldd "/usr/lib/zq_ext_chrome/$program" | grep -vE 'linux-vdso|libc\.so|ld-linux' || true)
+    [ -z "$others" ] || { echo "FAIL: $program needs more than libc: $others" >&2; failed=1; }
+  done
 fi
 
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get remove -y -qq zq-ext-chrome >/dev/null
