@@ -51,7 +51,9 @@ else()
     ExternalProject_Add(zq_libunwind_build
       SOURCE_DIR ${ZQ_LIBUNWIND_SOURCE}
       BINARY_DIR ${zq_unwind_build}
-      CONFIGURE_COMMAND <SOURCE_DIR>/configure --quiet --disable-shared --enable-static --with-pic
+      # configure's temporary files go beside its output: the caller's
+      # TMPDIR may not exist yet.
+      CONFIGURE_COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${zq_unwind_build} <SOURCE_DIR>/configure --quiet --disable-shared --enable-static --with-pic
         --disable-minidebuginfo --disable-zlibdebuginfo --disable-documentation --disable-tests
         --disable-coredump --disable-ptrace --disable-setjmp --disable-debug
         CC=${CMAKE_C_COMPILER} "CFLAGS=-O2 -g -fstack-protector-strong -fstack-clash-protection -fcf-protection"
