@@ -84,8 +84,10 @@ else()
   if(EXISTS "${ZQ_JSONCPP_SOURCE}/CMakeLists.txt" AND NOT ZQ_SANITIZE AND NOT ZQ_FUZZ)
     # A section per function and object, everywhere from here on, so that
     # the host's link leaves out whatever it never calls of jsoncpp and its
-    # own libraries.
-    add_compile_options(-ffunction-sections -fdata-sections)
+    # own libraries; and objects that carry the compiler's own form beside
+    # the machine code, so that the host's link can optimise across jsoncpp
+    # and its layers while every other program links as it always did.
+    add_compile_options(-ffunction-sections -fdata-sections -flto=auto -ffat-lto-objects)
     zq_add_jsoncpp_source()
     # Into shared libraries too, and hardened as Debian builds it.
     set_target_properties(jsoncpp_static PROPERTIES POSITION_INDEPENDENT_CODE ON)
