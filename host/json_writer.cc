@@ -111,10 +111,14 @@ void AppendCompactJson(const Json::Value& value, std::string& out) {
       return;
     }
     case Json::arrayValue: {
+      // Walked in order rather than looked up index by index; an index
+      // never set reads as null.
       out.push_back('[');
-      for (Json::ArrayIndex index = 0; index < value.size(); ++index) {
-        if (index > 0) out.push_back(',');
-        AppendCompactJson(value[index], out);
+      Json::ArrayIndex next = 0;
+      for (auto element = value.begin(); element != value.end(); ++element, ++next) {
+        for (; next < element.index(); ++next) out.append(next > 0 ? ",null" : "null");
+        if (next > 0) out.push_back(',');
+        AppendCompactJson(*element, out);
       }
       out.push_back(']');
       return;

@@ -45,6 +45,10 @@ TEST(JsonWriterTest, WritesWhatTheLibraryWrites) {
   nested["a"]["b"].append(Json::Value(Json::objectValue));
   nested["a"]["b"].append(Json::nullValue);
   nested[""] = "empty name";
+  Json::Value holes(Json::arrayValue);
+  holes[2] = 1;
+  holes[5] = Json::Value(Json::arrayValue);
+  holes[5][1] = "x";
   nested["\"quoted\"\n"] = 1;
   struct {
     const char* name;
@@ -63,6 +67,7 @@ TEST(JsonWriterTest, WritesWhatTheLibraryWrites) {
       {"empty_containers", Parsed(R"({"a":[],"b":{},"c":""})")},
       {"members_in_byte_order", Parsed(R"({"b":1,"a":2,"B":3,"\u00e9":4,"aa":5})")},
       {"nested", nested},
+      {"indexes_never_set", holes},
       {"comments_left_out", Parsed("// before\n{\"a\": /* in */ 1, \"b\": [2 // after\n]}")},
       {"request", Parsed(R"({"funcName":"IsDownloadURL","paramters":["http://x/a.zip","",null],)"
                          R"("result":[{"retVal":true},{"value":"t\u0001"}]})")},
