@@ -22,6 +22,9 @@ class ProfileText {
 
   // The value of `key` in `section`; nullopt when either is missing.
   std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+  // The same value where it is kept, valid while this object is; nullptr
+  // when missing.
+  const std::string* Value(std::string_view section, std::string_view key) const;
 
   // The distinct key names of `section`, lowered, in no particular order.
   std::vector<std::string> KeyNames(std::string_view section) const;

@@ -22,29 +22,30 @@ IniFile IniFile::Snapshot(Platform& platform, std::string path) {
   return file;
 }
 
-std::optional<std::string> IniFile::Find(std::u16string_view section, std::u16string_view key) const {
-  const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key);
-  if (snapshot_) return snapshot_parsed_.Find(section8, key8);
-  if (cache_ != nullptr) return cache_->Load(path_)->Find(section8, key8);
-  return ReadProfileString(platform_.files, platform_.profile_codec, path_, section8, key8);
-}
-
 namespace {
 
 // A stored value as the accessors see it: up to its first NUL, at most
 // kMaxIniValueUnits units.
-std::u16string AsRead(const std::optional<std::string>& stored) {
+std::u16string AsRead(const std::string* stored) {
   std::u16string value = stored ? Utf8ToWide(*stored) : std::u16string();
   value.resize(std::min({value.find(u'\0'), value.size(), kMaxIniValueUnits}));
   return value;
 }
+
+std::u16string AsRead(const std::optional<std::string>& stored) { return AsRead(stored ? &*stored : nullptr); }
 
 bool Always(std::u16string_view) { return true; }
 
 }  // namespace
 
 std::u16string IniFile::Read(std::u16string_view section, std::u16string_view key) {
-  return AsRead(Find(section, key));
+  const std::string section8 = WideToUtf8(section), key8 = WideToUtf8(key);
+  if (snapshot_) return AsRead(snapshot_parsed_.Value(section8, key8));
+  if (cache_ != nullptr) {
+    const std::shared_ptr<const ProfileText> text = cache_->Load(path_);
+    return AsRead(text->Value(section8, key8));
+  }
+  return AsRead(ReadProfileString(platform_.files, platform_.profile_codec, path_, section8, key8));
 }
 
 bool IniFile::Write(std::u16string_view section, std::u16string_view key, std::u16string_view value) {

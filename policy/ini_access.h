@@ -45,8 +45,6 @@ class IniFile {
   std::vector<std::string> KeyNames(std::u16string_view section);
 
  private:
-  std::optional<std::string> Find(std::u16string_view section, std::u16string_view key) const;
-
   Platform& platform_;
   std::string path_;
   ProfileCache* cache_ = nullptr;
