@@ -78,19 +78,9 @@ std::optional<std::string> ProfileText::Find(std::string_view section, std::stri
 }
 
 const std::string* ProfileText::Value(std::string_view section, std::string_view key) const {
-  // Names are looked up lowered, in a buffer each thread keeps, so that a
-  // lookup allocates nothing once names of that length have been seen.
-  thread_local std::string lowered;
-  const auto lower = [](std::string_view name) -> const std::string& {
-    lowered.assign(name);
-    for (char& c : lowered) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return lowered;
-  };
-  const auto found_section = sections_.find(lower(Trim(section)));
+  const auto found_section = sections_.find(LowerAscii(Trim(section)));
   if (found_section == sections_.end()) return nullptr;
-  const auto found_key = found_section->second.find(lower(Trim(key)));
+  const auto found_key = found_section->second.find(LowerAscii(Trim(key)));
   if (found_key == found_section->second.end()) return nullptr;
   return &found_key->second;
 }
