@@ -25,8 +25,7 @@ std::optional<std::string> ReplyText(const Json::Value& request, const Json::Val
   AppendCompactJsonWith(request, "result", result, text);
   if (text.size() <= kMaxReplyBytes) return text;
   text.clear();
-  Json::Value unused;
-  AppendCompactJsonWith(request, "result", *RetValReply(false, HandlerOutput(), unused), text);
+  AppendCompactJsonWith(request, "result", RetValResult(false), text);
   if (text.size() <= kMaxReplyBytes) return text;
   return std::nullopt;
 }

@@ -21,13 +21,6 @@ Json::Value ResultArray(bool succeeded, const char* name = nullptr, Json::Value 
   return array;
 }
 
-// [{"retVal": succeeded}], built once for each value.
-const Json::Value* FixedResult(bool succeeded) {
-  static const Json::Value kSucceeded = ResultArray(true);
-  static const Json::Value kFailed = ResultArray(false);
-  return succeeded ? &kSucceeded : &kFailed;
-}
-
 const Json::Value* Built(Json::Value& scratch, Json::Value result) {
   scratch = std::move(result);
   return &scratch;
@@ -35,27 +28,33 @@ const Json::Value* Built(Json::Value& scratch, Json::Value result) {
 
 }  // namespace
 
-const Json::Value* RetValReply(bool succeeded, const HandlerOutput&, Json::Value&) { return FixedResult(succeeded); }
+const Json::Value& RetValResult(bool succeeded) {
+  static const Json::Value kSucceeded = ResultArray(true);
+  static const Json::Value kFailed = ResultArray(false);
+  return succeeded ? kSucceeded : kFailed;
+}
+
+const Json::Value* RetValReply(bool succeeded, const HandlerOutput&, Json::Value&) { return &RetValResult(succeeded); }
 
 const Json::Value* BoolValueReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch) {
-  if (!succeeded) return FixedResult(false);
+  if (!succeeded) return &RetValResult(false);
   return Built(scratch, ResultArray(true, "value", output.flag));
 }
 
 const Json::Value* TextValueReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch) {
-  if (!succeeded) return FixedResult(false);
+  if (!succeeded) return &RetValResult(false);
   return Built(scratch, ResultArray(true, "value", output.text));
 }
 
 const Json::Value* BlackListReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch) {
-  if (!succeeded || output.entries.empty()) return FixedResult(false);
+  if (!succeeded || output.entries.empty()) return &RetValResult(false);
   Json::Value list(Json::arrayValue);
   for (const std::string& entry : output.entries) list.append(entry);
   return Built(scratch, ResultArray(true, "blackList", std::move(list)));
 }
 
 const Json::Value* InfoReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch) {
-  if (!succeeded) return FixedResult(false);
+  if (!succeeded) return &RetValResult(false);
   Json::Value array = ResultArray(true);
   for (const auto& [name, text] : output.result_members) array[0][name] = text;
   return Built(scratch, std::move(array));

@@ -24,6 +24,9 @@ struct HandlerOutput {
 // The "result" array; nullptr when no reply is written.
 using ReplyBuilder = const Json::Value* (*)(bool succeeded, const HandlerOutput& output, Json::Value& scratch);
 
+// [{"retVal": succeeded}], built once for each value.
+const Json::Value& RetValResult(bool succeeded);
+
 // [{"retVal": succeeded}]
 const Json::Value* RetValReply(bool succeeded, const HandlerOutput& output, Json::Value& scratch);
 // On success, a value object after the result: {"value": flag}.
