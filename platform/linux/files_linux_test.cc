@@ -165,13 +165,36 @@ TEST_F(LinuxFilesTest, LinksOfAnotherUserNameNoFile) {
     EXPECT_FALSE(status.ok()) << name;
     EXPECT_NE(status.message().find("a link of another user"), std::string::npos) << status.message();
     EXPECT_TRUE(std::filesystem::is_symlink(Path(name))) << name;
+    EXPECT_EQ(files.Stamp(Path(name)), std::nullopt) << name;
   }
   EXPECT_EQ(Read("private"), "secret\n");
+  ASSERT_NE(files.Stamp(Path("own")), std::nullopt);
+  EXPECT_EQ(files.Stamp(Path("own")), files.Stamp(Path("private")));
 
   EXPECT_EQ(files.ReadFile(Path("own")), "secret\n");
   EXPECT_TRUE(files.UpdateFile(Path("own"), AddLine("more")).ok());
   EXPECT_TRUE(std::filesystem::is_symlink(Path("own")));
   EXPECT_EQ(Read("private"), "secret\nmore\n");
+}
+
+// A stamp is that of the regular file a path ends at, through links of
+// this user; anything else has none.
+TEST_F(LinuxFilesTest, AStampIsThatOfTheFileALinkNames) {
+  LinuxFiles files;
+  Write("file", "text");
+  std::filesystem::create_directory(Path("folder"));
+  ASSERT_EQ(symlink(Path("file").c_str(), Path("link").c_str()), 0);
+  ASSERT_EQ(symlink(Path("link").c_str(), Path("link_to_link").c_str()), 0);
+  ASSERT_EQ(symlink(Path("folder").c_str(), Path("folder_link").c_str()), 0);
+  ASSERT_EQ(symlink(Path("none").c_str(), Path("dangling").c_str()), 0);
+  const std::optional<FileStamp> stamp = files.Stamp(Path("file"));
+  ASSERT_NE(stamp, std::nullopt);
+  EXPECT_EQ(stamp->size, 4u);
+  EXPECT_EQ(files.Stamp(Path("link")), stamp);
+  EXPECT_EQ(files.Stamp(Path("link_to_link")), stamp);
+  for (const char* name : {"folder", "folder_link", "dangling", "none"}) {
+    EXPECT_EQ(files.Stamp(Path(name)), std::nullopt) << name;
+  }
 }
 
 TEST_F(LinuxFilesTest, KindJudgesALinkByItselfAndRemoveTakesOnlyTheLink) {
